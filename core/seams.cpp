@@ -1,0 +1,27 @@
+#include "core/seams.h"
+
+#include <windows.h>
+
+namespace tolvar::seam {
+
+static uint32_t platform_tick_ms() { return GetTickCount(); }
+static void* platform_global_alloc(uint32_t flags, uint32_t bytes) { return GlobalAlloc(flags, bytes); }
+static void* platform_global_realloc(void* block, uint32_t bytes, uint32_t flags) {
+    return GlobalReAlloc(static_cast<HGLOBAL>(block), bytes, flags);
+}
+static uint64_t platform_available_virtual_memory() {
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    if (!GlobalMemoryStatusEx(&status)) return 0;
+    return status.ullAvailVirtual;
+}
+[[noreturn]] static void platform_exit_process(int code) { ExitProcess(static_cast<UINT>(code)); }
+
+uint32_t (*tick_ms)() = platform_tick_ms;
+void* (*global_alloc)(uint32_t, uint32_t) = platform_global_alloc;
+void* (*global_realloc)(void*, uint32_t, uint32_t) = platform_global_realloc;
+uint64_t (*available_virtual_memory)() = platform_available_virtual_memory;
+int (*modal_alert)(int, const char* const[4]) = nullptr;
+void (*exit_process)(int) = platform_exit_process;
+
+}  // namespace tolvar::seam

@@ -1,0 +1,16 @@
+#include "system/quit.h"
+
+#include <windows.h>
+
+#include "ui/event_pump.h"
+
+namespace tolvar {
+
+int16_t language = 0;
+
+void quit_now() {
+    PostQuitMessage(0);
+    while (!process_exit_requested) process_all_events();
+}
+
+}  // namespace tolvar

@@ -1,0 +1,61 @@
+#include "tests/support/test_support.h"
+
+#include "core/handles.h"
+#include "ui/event_pump.h"
+
+namespace tolvar::test {
+
+MemoryProfile small_profile() { return {1000, 10000, 1000, 20000, 200000, 10000, 1000000, 0, 0}; }
+
+void ZonesTest::SetUp() {
+    static int stack_mark;
+    if (!c_stack_base) c_stack_base = reinterpret_cast<uint8_t*>(&stack_mark);
+    ASSERT_TRUE(setup_memory_zones(profile(), total_bytes()));
+}
+
+void ZonesTest::TearDown() {
+    dispose_memory_zones();
+    free_all_handles();
+}
+
+static std::vector<AlertRecorder::Alert> recorded;
+static int recorded_answer = 1;
+
+static int record_alert(int id, const char* const params[4]) {
+    AlertRecorder::Alert a{id, {params[0], params[1], params[2], params[3]}};
+    recorded.push_back(a);
+    return recorded_answer;
+}
+
+AlertRecorder::AlertRecorder(int answer) : guard_(seam::modal_alert, record_alert) {
+    recorded.clear();
+    recorded_answer = answer;
+}
+AlertRecorder::~AlertRecorder() { recorded.clear(); }
+const std::vector<AlertRecorder::Alert>& AlertRecorder::alerts() const { return recorded; }
+void AlertRecorder::answer_with(int button) { recorded_answer = button; }
+
+[[noreturn]] static void throw_exit(int code) { throw ProcessExit{code}; }
+
+ExitGuard::ExitGuard() : guard_(seam::exit_process, throw_exit) {}
+ExitGuard::~ExitGuard() { process_exit_requested = false; }
+
+static void check_error(int32_t code, const Value* culprit, const std::function<void()>& f) {
+    uint32_t before = error_count;
+    try {
+        f();
+        ADD_FAILURE() << "expected error " << code << ", none was raised";
+        return;
+    } catch (const thrower&) {
+    }
+    ASSERT_EQ(error_count, before + 1) << "a throw that was no error";
+    EXPECT_EQ(last_error.code, code);
+    if (culprit) {
+        EXPECT_EQ(last_error.culprit, *culprit) << std::hex << "culprit 0x" << last_error.culprit;
+    }
+}
+
+void expect_error(int32_t code, const std::function<void()>& f) { check_error(code, nullptr, f); }
+void expect_error(int32_t code, Value culprit, const std::function<void()>& f) { check_error(code, &culprit, f); }
+
+}  // namespace tolvar::test

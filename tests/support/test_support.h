@@ -1,0 +1,66 @@
+// Shared fixtures of the native tests: memory zones from a profile, the
+// alert recorder, the process-exit seam and error expectations.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/memory.h"
+#include "core/seams.h"
+
+namespace tolvar::test {
+
+// A small profile: 1,000 symbols, 10,000 lisp words, 1,000 Prolog words,
+// 20,000 cells, 200,000 heap bytes, no growth.
+MemoryProfile small_profile();
+
+// Builds the zones for the test and frees them and every handle after.
+class ZonesTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    virtual MemoryProfile profile() { return small_profile(); }
+    virtual uint32_t total_bytes() { return 4u << 20; }
+};
+
+// Records every modal alert and answers with a chosen button.
+class AlertRecorder {
+public:
+    struct Alert {
+        int id;
+        std::string params[4];
+    };
+    explicit AlertRecorder(int answer = 1);
+    ~AlertRecorder();
+    const std::vector<Alert>& alerts() const;
+    void answer_with(int button);
+
+private:
+    seam::SeamGuard<int (*)(int, const char* const[4])> guard_;
+};
+
+// Thrown by the process-exit seam of ExitGuard.
+struct ProcessExit {
+    int code;
+};
+
+// While alive, ending the process throws ProcessExit instead.
+class ExitGuard {
+public:
+    ExitGuard();
+    ~ExitGuard();
+
+private:
+    seam::SeamGuard<void (*)(int)> guard_;
+};
+
+// Runs f and expects it to raise a language error with the code (and, when
+// given, a culprit word-equal to the expected one).
+void expect_error(int32_t code, const std::function<void()>& f);
+void expect_error(int32_t code, Value culprit, const std::function<void()>& f);
+
+}  // namespace tolvar::test

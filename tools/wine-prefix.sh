@@ -1,0 +1,23 @@
+#!/bin/sh
+# wine-prefix.sh PREFIX [stop]
+# Makes PREFIX a Wine prefix with the null graphics driver and no crash
+# dialog, and leaves a persistent wine server running for it. With "stop",
+# stops that server. Every Wine process here runs detached from the caller's
+# standard streams.
+set -e
+export WINEPREFIX="$1"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+if [ "$2" = stop ]; then
+    wineserver -k </dev/null >/dev/null 2>&1 || true
+    exit 0
+fi
+mkdir -p "$WINEPREFIX"
+if [ ! -f "$WINEPREFIX/.tolvar-ready" ]; then
+    wineboot -i </dev/null >/dev/null 2>&1 || true
+    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1
+    wineserver -w </dev/null >/dev/null 2>&1 || true
+    touch "$WINEPREFIX/.tolvar-ready"
+fi
+(wineserver -p; wine cmd /c exit) </dev/null >/dev/null 2>&1 || true
