@@ -1,0 +1,123 @@
+#include "core/boot.h"
+
+#include "core/memory.h"
+#include "core/registration.h"
+#include "core/symbols.h"
+#include "graphics/cursors.h"
+#include "library/strings.h"
+
+namespace tolvar {
+
+void memory_module_init();
+
+// The master order. The first module to define a name wins, so entries are
+// filled in as modules exist and are never reordered.
+const ModuleEntry master_modules[] = {
+    {"arrays", nullptr},
+    {"bind forms", nullptr},
+    {"buffer comparison", nullptr},
+    {"(empty)", nullptr},
+    {"record databases", nullptr},
+    {"definitions", nullptr},
+    {"character streams", nullptr},
+    {"errors", nullptr},
+    {"evaluator", nullptr},
+    {"format", nullptr},
+    {"(empty)", nullptr},
+    {"hash tables", nullptr},
+    {"lists", nullptr},
+    {"equality", nullptr},
+    {"memory zones", nullptr},
+    {"numbers", nullptr},
+    {"object system", nullptr},
+    {"printer", nullptr},
+    {"processes", nullptr},
+    {"profiler", nullptr},
+    {"prolog", nullptr},
+    {"reader", nullptr},
+    {"collector", nullptr},
+    {"buffer search", nullptr},
+    {"position", nullptr},
+    {"sets", nullptr},
+    {"(empty)", nullptr},
+    {"strings", nullptr},
+    {"symbols", nullptr},
+    {"types", nullptr},
+    {"vectors", nullptr},
+    {"form compiler", nullptr},
+    {"(empty)", nullptr},
+    {"configurations", nullptr},
+    {"windows", nullptr},
+    {"menus", nullptr},
+    {"buttons", nullptr},
+    {"captions", nullptr},
+    {"check boxes", nullptr},
+    {"choices", nullptr},
+    {"movies", nullptr},
+    {"scrolling", nullptr},
+    {"tables", nullptr},
+    {"text objects", nullptr},
+    {"styled text", nullptr},
+    {"transition effects", nullptr},
+    {"clipping", nullptr},
+    {"colours", nullptr},
+    {"cursors", nullptr},
+    {"drawing", nullptr},
+    {"events", nullptr},
+    {"text-buffer utilities", nullptr},
+    {"files", nullptr},
+    {"fonts", nullptr},
+    {"offscreens", nullptr},
+    {"handles and memory", memory_module_init},
+    {"intercode", nullptr},
+    {"mail and URLs", nullptr},
+    {"decimal mark", nullptr},
+    {"modifier keys", nullptr},
+    {"main", nullptr},
+    {"pathnames", nullptr},
+    {"pens and patterns", nullptr},
+    {"picture objects", nullptr},
+    {"points", nullptr},
+    {"polygons", nullptr},
+    {"printing", nullptr},
+    {"blotter", nullptr},
+    {"rectangles", nullptr},
+    {"regions", nullptr},
+    {"resource files", nullptr},
+    {"clipboard", nullptr},
+    {"sound", nullptr},
+    {"system primitives", nullptr},
+    {"time and date", nullptr},
+};
+const int master_module_count = sizeof master_modules / sizeof master_modules[0];
+static_assert(sizeof master_modules / sizeof master_modules[0] == 75);
+
+void master_init() {
+    for (const ModuleEntry& m : master_modules) {
+        if (m.init) m.init();
+    }
+    define_global("init-tolvar", no_value);
+    define_global("init-user", no_value);
+}
+
+void boot_init() {
+    show_watch_cursor();
+    sym_nil = define_global("nil", nil);
+    sym_t = define_global("t", no_value);
+    t_object = sym_t;
+    set_symbol_global_value(sym_t, sym_t);
+    master_init();
+    define_global("Machine", define_global("ibm", no_value));
+    define_global("Development-Stage", define_global("release", no_value));
+    define_global("Environment", define_global("standalone", no_value));
+    define_global("Quendal?", nil);
+    define_global("select", no_value);
+    define_global("Load-File", nil);
+    define_global("TOLVAR", no_current_object);
+    define_global("Compare-Vector", nil);
+    ensure_string_space(0);
+    heap_top[0] = 0;
+    shared_empty_string = make_string_from_zone(reinterpret_cast<const char*>(heap_top));
+}
+
+}  // namespace tolvar

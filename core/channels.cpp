@@ -1,0 +1,25 @@
+#include "core/channels.h"
+
+namespace tolvar {
+
+static uint32_t empty_input(uint32_t) { return END_OF_INPUT; }
+static int32_t null_sink(uint8_t, uint32_t) { return -1; }
+
+uint32_t input_state = 0;
+Value input_object = nil;
+InputFunction input_function = empty_input;
+
+uint32_t output_target = 0;
+Value output_state = nil;
+OutputFunction output_function = null_sink;
+
+void reset_channels() {
+    input_state = 0;
+    input_object = nil;
+    input_function = empty_input;
+    output_target = 0;
+    output_state = nil;
+    output_function = null_sink;
+}
+
+}  // namespace tolvar

@@ -1,0 +1,67 @@
+#include "core/frames.h"
+
+#include "core/channels.h"
+#include "core/current_object.h"
+
+namespace tolvar {
+
+Frame* frame_chain_head = nullptr;
+
+Frame::Frame() : prev(frame_chain_head), function_frame(frame_chain_head ? frame_chain_head->function_frame : nullptr) {}
+
+Frame::~Frame() { frame_chain_head = prev; }
+
+CleanupFrame::~CleanupFrame() {
+    if (!cleanup_function) return;
+    CleanupFunction f = cleanup_function;
+    cleanup_function = nullptr;
+    try {
+        f(cleanup_argument);
+    } catch (...) {
+        // An exit is already passing; it goes on and the cleanup's own exit
+        // is dropped.
+    }
+}
+
+void CleanupFrame::run() {
+    if (!cleanup_function) return;
+    CleanupFunction f = cleanup_function;
+    cleanup_function = nullptr;
+    f(cleanup_argument);
+}
+
+ContextFrame::ContextFrame() : saved_self(self) {}
+ContextFrame::~ContextFrame() { set_current_object(saved_self); }
+
+ReaderFrame::ReaderFrame()
+    : saved_input_state(input_state), saved_input_object(input_object),
+      saved_input_function(reinterpret_cast<void*>(input_function)) {}
+
+ReaderFrame::~ReaderFrame() {
+    input_state = saved_input_state;
+    input_object = saved_input_object;
+    input_function = reinterpret_cast<InputFunction>(saved_input_function);
+}
+
+OutputFrame::OutputFrame()
+    : saved_output_target(output_target), saved_output_state(output_state),
+      saved_output_function(reinterpret_cast<void*>(output_function)) {}
+
+OutputFrame::~OutputFrame() {
+    output_target = saved_output_target;
+    output_state = saved_output_state;
+    output_function = reinterpret_cast<OutputFunction>(saved_output_function);
+}
+
+BottomFrame::BottomFrame() : saved_head_(prev), saved_stack_base_(c_stack_base) {
+    prev = nullptr;
+    link();
+    c_stack_base = reinterpret_cast<uint8_t*>(this) + sizeof(*this);
+}
+
+BottomFrame::~BottomFrame() {
+    c_stack_base = saved_stack_base_;
+    prev = saved_head_;
+}
+
+}  // namespace tolvar
