@@ -1,0 +1,7 @@
+#include "core/streams.h"
+
+namespace tolvar {
+
+uint32_t input_char() { return input_function(input_state); }
+
+}  // namespace tolvar
