@@ -4,6 +4,9 @@
 #include "core/registration.h"
 #include "core/symbols.h"
 #include "graphics/cursors.h"
+#include "library/equality.h"
+#include "library/lists.h"
+#include "library/numbers.h"
 #include "library/strings.h"
 
 namespace tolvar {
@@ -25,10 +28,10 @@ const ModuleEntry master_modules[] = {
     {"format", nullptr},
     {"(empty)", nullptr},
     {"hash tables", nullptr},
-    {"lists", nullptr},
-    {"equality", nullptr},
+    {"lists", lists_module_init},
+    {"equality", equality_module_init},
     {"memory zones", nullptr},
-    {"numbers", nullptr},
+    {"numbers", numbers_module_init},
     {"object system", nullptr},
     {"printer", nullptr},
     {"processes", nullptr},
@@ -40,7 +43,7 @@ const ModuleEntry master_modules[] = {
     {"position", nullptr},
     {"sets", nullptr},
     {"(empty)", nullptr},
-    {"strings", nullptr},
+    {"strings", strings_module_init},
     {"symbols", nullptr},
     {"types", nullptr},
     {"vectors", nullptr},

@@ -38,9 +38,12 @@ Value text_to_number(const char* text) {
     if (integer != nil) return integer;
     const char* p = text;
     while (*p == ' ') ++p;
+    // The number is read from a work buffer of 255 characters; a longer
+    // number is not read in part.
     char work[256];
     size_t n = std::strlen(p);
-    if (n > 255) n = 255;
+    while (n > 0 && p[n - 1] == ' ') --n;
+    if (n > 255) return nil;
     std::memcpy(work, p, n);
     work[n] = 0;
     char* q = work;

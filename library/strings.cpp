@@ -1,9 +1,10 @@
 #include "library/strings.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "core/errors.h"
-#include "core/memory.h"
 
 namespace tolvar {
 
@@ -31,11 +32,38 @@ Value make_string_from_c(const char* text) {
 }
 
 Value make_string_from_bytes(const char* text, uint32_t length) {
-    if (length > MAX_STRING_LENGTH) raise_error(ERR_TYPE, long_to_value(static_cast<int32_t>(length)));
     ensure_string_space(length);
     std::memcpy(heap_top, text, length);
     heap_top[length] = 0;
-    return make_string_from_zone(reinterpret_cast<const char*>(heap_top));
+    return commit_string_at_top();
+}
+
+Value make_string_format(const char* format, ...) {
+    char buffer[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return make_string_from_c(buffer);
+}
+
+char* c2pstr(char* text) {
+    size_t n = std::strlen(text);
+    std::memmove(text + 1, text, n);
+    text[0] = static_cast<char>(n & 0xFF);
+    return text;
+}
+
+char* p2cstr(char* text) {
+    uint8_t n = static_cast<uint8_t>(text[0]);
+    std::memmove(text, text + 1, n);
+    text[n] = 0;
+    return text;
+}
+
+uint8_t* pstr_copy(const uint8_t* source, uint8_t* destination) {
+    std::memmove(destination, source, source[0] + 1u);
+    return destination;
 }
 
 }  // namespace tolvar
