@@ -25,28 +25,24 @@ static char* copy_to_top(Value string) {
     return heap_top_text();
 }
 
+// The text a writer puts at the heap top, with room made for it first.
+template <typename Write> static char* written_at_top(uint32_t room, Write write) {
+    ensure_string_space(room);
+    write(heap_top_text());
+    return heap_top_text();
+}
+
 static char* fixnum_text(Value v) {
-    ensure_string_space(INTEGER_ROOM);
-    integer_to_text(fixnum_payload(v), heap_top_text());
-    return heap_top_text();
+    return written_at_top(INTEGER_ROOM, [v](char* out) { integer_to_text(fixnum_payload(v), out); });
 }
-
 static char* long_text(Value v) {
-    ensure_string_space(INTEGER_ROOM);
-    integer_to_text(cell_data_int(v), heap_top_text());
-    return heap_top_text();
+    return written_at_top(INTEGER_ROOM, [v](char* out) { integer_to_text(cell_data_int(v), out); });
 }
-
 static char* unsigned_text(Value v) {
-    ensure_string_space(INTEGER_ROOM);
-    unsigned_to_text(cell_data_word(v), heap_top_text());
-    return heap_top_text();
+    return written_at_top(INTEGER_ROOM, [v](char* out) { unsigned_to_text(cell_data_word(v), out); });
 }
-
 static char* real_text(Value v) {
-    ensure_string_space(REAL_ROOM);
-    real_to_text(real_value(v), heap_top_text());
-    return heap_top_text();
+    return written_at_top(REAL_ROOM, [v](char* out) { real_to_text(real_value(v), out); });
 }
 
 static char* symbol_text(Value v) { return copy_to_top(symbol_record(v)->name); }

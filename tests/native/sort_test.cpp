@@ -72,15 +72,8 @@ Value failing_less(Value a, Value b) {
 
 }  // namespace
 
-class Sort : public tolvar::test::LibraryTest {
+class Sort : public tolvar::test::RoomyLibraryTest {
 protected:
-    MemoryProfile profile() override {
-        MemoryProfile p = tolvar::test::small_profile();
-        p.cells = 200000;
-        return p;
-    }
-    uint32_t total_bytes() override { return 8u << 20; }
-
     static Value function(Subr2 f) { return make_primitive_cell(reinterpret_cast<NativeFunction>(f), 2, T_PRIMITIVE); }
 
     // (key . identity) pairs sorted by `<` on their car.

@@ -11,15 +11,8 @@
 using namespace tolvar;
 using tolvar::test::expect_error;
 
-class Strings : public tolvar::test::LibraryTest {
+class Strings : public tolvar::test::RoomyLibraryTest {
 protected:
-    MemoryProfile profile() override {
-        MemoryProfile p = tolvar::test::small_profile();
-        p.heap_bytes = 1000000;
-        return p;
-    }
-    uint32_t total_bytes() override { return 8u << 20; }
-
     static std::string text(Value s) { return string_chars(s); }
     static Value long_string(uint32_t n, char c = 'x') { return str(std::string(n, c).c_str()); }
     Value t() { return global("t"); }

@@ -110,4 +110,17 @@ private:
     ApplyHandler saved_handler_ = nullptr;
 };
 
+// The same with room for large lists and strings: 200,000 cells and a
+// heap of 1,000,000 bytes.
+class RoomyLibraryTest : public LibraryTest {
+protected:
+    MemoryProfile profile() override {
+        MemoryProfile p = small_profile();
+        p.cells = 200000;
+        p.heap_bytes = 1000000;
+        return p;
+    }
+    uint32_t total_bytes() override { return 8u << 20; }
+};
+
 }  // namespace tolvar::test
