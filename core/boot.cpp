@@ -14,6 +14,8 @@ namespace tolvar {
 
 void memory_module_init();
 void symbols_module_init();
+void definitions_module_init();
+void object_system_module_init();
 
 // The master order. The first module to define a name wins, so entries are
 // filled in as modules exist and are never reordered.
@@ -23,7 +25,7 @@ const ModuleEntry master_modules[] = {
     {"buffer comparison", nullptr},
     {"(empty)", nullptr},
     {"record databases", nullptr},
-    {"definitions", nullptr},
+    {"definitions", definitions_module_init},
     {"character streams", nullptr},
     {"errors", errors_module_init},
     {"evaluator", eval_module_init},
@@ -34,7 +36,7 @@ const ModuleEntry master_modules[] = {
     {"equality", nullptr},
     {"memory zones", nullptr},
     {"numbers", nullptr},
-    {"object system", nullptr},
+    {"object system", object_system_module_init},
     {"printer", nullptr},
     {"processes", nullptr},
     {"profiler", nullptr},
