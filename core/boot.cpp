@@ -1,6 +1,10 @@
 #include "core/boot.h"
 
+#include "core/errors.h"
+#include "core/form_compiler.h"
 #include "core/memory.h"
+#include "core/special_forms.h"
+#include "core/current_object.h"
 #include "core/registration.h"
 #include "core/symbols.h"
 #include "graphics/cursors.h"
@@ -12,6 +16,9 @@
 namespace tolvar {
 
 void memory_module_init();
+void symbols_module_init();
+void definitions_module_init();
+void object_system_module_init();
 
 // The master order. The first module to define a name wins, so entries are
 // filled in as modules exist and are never reordered.
@@ -21,10 +28,10 @@ const ModuleEntry master_modules[] = {
     {"buffer comparison", nullptr},
     {"(empty)", nullptr},
     {"record databases", nullptr},
-    {"definitions", nullptr},
+    {"definitions", definitions_module_init},
     {"character streams", nullptr},
-    {"errors", nullptr},
-    {"evaluator", nullptr},
+    {"errors", errors_module_init},
+    {"evaluator", eval_module_init},
     {"format", nullptr},
     {"(empty)", nullptr},
     {"hash tables", nullptr},
@@ -32,7 +39,7 @@ const ModuleEntry master_modules[] = {
     {"equality", equality_module_init},
     {"memory zones", nullptr},
     {"numbers", numbers_module_init},
-    {"object system", nullptr},
+    {"object system", object_system_module_init},
     {"printer", nullptr},
     {"processes", nullptr},
     {"profiler", nullptr},
@@ -44,10 +51,10 @@ const ModuleEntry master_modules[] = {
     {"sets", nullptr},
     {"(empty)", nullptr},
     {"strings", strings_module_init},
-    {"symbols", nullptr},
+    {"symbols", symbols_module_init},
     {"types", nullptr},
     {"vectors", nullptr},
-    {"form compiler", nullptr},
+    {"form compiler", compiler_module_init},
     {"(empty)", nullptr},
     {"configurations", nullptr},
     {"windows", nullptr},
@@ -116,7 +123,7 @@ void boot_init() {
     define_global("Quendal?", nil);
     define_global("select", no_value);
     define_global("Load-File", nil);
-    define_global("TOLVAR", no_current_object);
+    define_global("TOLVAR", self);
     define_global("Compare-Vector", nil);
     ensure_string_space(0);
     heap_top[0] = 0;

@@ -4,4 +4,6 @@ namespace tolvar {
 
 uint32_t input_char() { return input_function(input_state); }
 
+void flush_output_buffer() {}
+
 }  // namespace tolvar

@@ -16,4 +16,7 @@ inline void output_char(uint8_t c) {
 
 uint32_t input_char();
 
+// Sends what waits in the listener's output line to the output stream.
+void flush_output_buffer();
+
 }  // namespace tolvar

@@ -17,21 +17,23 @@ protected:
     static Value long_string(uint32_t n, char c = 'x') { return str(std::string(n, c).c_str()); }
     Value t() { return global("t"); }
 
-    // Fills the free heap after the top with a pattern; untouched() checks
-    // that nothing was written there.
-    void mark_free_heap(uint32_t n) {
-        marked_ = n;
-        std::memset(heap_top, 0xA5, n);
+    // Fills part of the free heap beyond the top with a pattern, leaving the
+    // first 4,096 bytes to what an error report allocates; untouched()
+    // checks that nothing was written there.
+    void mark_free_heap() {
+        marked_ = heap_top + 4096;
+        std::memset(marked_, 0xA5, MARKED_BYTES);
     }
     bool untouched() const {
-        for (uint32_t i = 0; i < marked_; ++i) {
-            if (heap_top[i] != 0xA5) return false;
+        for (uint32_t i = 0; i < MARKED_BYTES; ++i) {
+            if (marked_[i] != 0xA5) return false;
         }
         return true;
     }
 
 private:
-    uint32_t marked_ = 0;
+    static constexpr uint32_t MARKED_BYTES = 70000;
+    uint8_t* marked_ = nullptr;
 };
 
 TEST_F(Strings, AppendShareAndConvert) {
@@ -60,12 +62,14 @@ TEST_F(Strings, AppendShareAndConvert) {
 }
 
 TEST_F(Strings, ResultsPastTheLimitAreRefusedBeforeAnythingIsWritten) {
-    Value half = long_string(40000), rest = long_string(25535);
+    // A length that wrapped at 16 bits would make room for 66 bytes and
+    // write 65,600.
+    Value most = long_string(65000), piece = long_string(600);
     Value append = global("string-append");  // looking a name up writes it at the heap top
-    mark_free_heap(1000);
-    expect_error(ERR_TYPE, rest, [&] { apply_value(append, half, rest); });
+    mark_free_heap();
+    expect_error(ERR_TYPE, piece, [&] { apply_value(append, most, piece); });
     EXPECT_TRUE(untouched());
-    Value fits = call("string-append", half, long_string(25534));
+    Value fits = call("string-append", most, long_string(534));
     EXPECT_EQ(string_length(fits), 65534u);
     Value n32001 = num(32001), minus = num(-1);
     expect_error(ERR_TYPE, n32001, [&] { call("make-string", n32001); });
@@ -77,7 +81,7 @@ TEST_F(Strings, ResultsPastTheLimitAreRefusedBeforeAnythingIsWritten) {
     expect_error(ERR_TYPE, n32001, [&] { call("text->string", pointer, n32001); });
     expect_error(ERR_TYPE, minus, [&] { call("text->string", pointer, minus); });
     EXPECT_EQ(string_length(call("text->string", pointer, num(32000))), 32000u);
-    mark_free_heap(1000);
+    mark_free_heap();
     expect_error(ERR_TYPE, [&] { ensure_string_space(65535); });
     EXPECT_TRUE(untouched());
 }

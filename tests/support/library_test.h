@@ -1,11 +1,10 @@
-// A fixture for the library's native tests: the zones, the boot
-// initialisation (every module registered), calls of registered primitives
-// by name, and a small writer of values for expectations.
+// A fixture for the library's native tests: the zones and every module
+// registered, calls of registered primitives by name, and a small writer of
+// values for expectations.
 #pragma once
 
 #include <string>
 
-#include "core/boot.h"
 #include "core/eval.h"
 #include "core/registration.h"
 #include "core/symbols.h"
@@ -17,54 +16,11 @@
 
 namespace tolvar::test {
 
-// Applies a primitive to an argument vector as the evaluator does (mode 2):
-// missing fixed arguments are nil, the rest go to the lisp stack closed by
-// end_marker.
-inline Value call_primitive_from_vector(Value f, uint32_t arguments, uint32_t mode, Value form) {
-    if (tag_of(f) != T_PRIMITIVE || mode != ARGS_VECTOR) raise_error(ERR_NOT_A_FUNCTION, form == nil ? f : form);
-    const Value* v = reinterpret_cast<const Value*>(arguments);
-    uint32_t descriptor = primitive_descriptor(f);
-    uint32_t n = descriptor & DESC_COUNT_MASK;
-    Value a[8] = {nil, nil, nil, nil, nil, nil, nil, nil};
-    for (uint32_t i = 0; i < n; ++i) {
-        if (*v != end_marker) a[i] = *v++;
-    }
-    void* fn = primitive_function(f);
-    Value* saved_top = lisp_stack_top;
-    Value* rest = lisp_stack_top;
-    push_argument_vector(v);
-    Value result;
-    if (descriptor & DESC_VARIADIC) {
-        switch (n) {
-        case 0: result = reinterpret_cast<SubrRest0>(fn)(rest); break;
-        case 1: result = reinterpret_cast<SubrRest1>(fn)(a[0], rest); break;
-        default: result = reinterpret_cast<SubrRest2>(fn)(a[0], a[1], rest); break;
-        }
-    } else {
-        switch (n) {
-        case 0: result = reinterpret_cast<Subr0>(fn)(); break;
-        case 1: result = reinterpret_cast<Subr1>(fn)(a[0]); break;
-        case 2: result = reinterpret_cast<Subr2>(fn)(a[0], a[1]); break;
-        case 3: result = reinterpret_cast<Subr3>(fn)(a[0], a[1], a[2]); break;
-        default: result = reinterpret_cast<Subr4>(fn)(a[0], a[1], a[2], a[3]); break;
-        }
-    }
-    lisp_stack_top = saved_top;
-    return result;
-}
-
-class LibraryTest : public ZonesTest {
+class LibraryTest : public BootedTest {
 protected:
-    void SetUp() override {
-        ZonesTest::SetUp();
-        saved_handler_ = apply_table[T_PRIMITIVE];
-        apply_table[T_PRIMITIVE] = call_primitive_from_vector;
-        boot_init();
-    }
     void TearDown() override {
-        apply_table[T_PRIMITIVE] = saved_handler_;
         decimal_mark = '.';
-        ZonesTest::TearDown();
+        BootedTest::TearDown();
     }
 
     static Value sym(const char* name) { return intern_copy(name, no_value); }
@@ -105,9 +61,6 @@ protected:
         default: return "#<tag " + std::to_string(tag_of(v)) + ">";
         }
     }
-
-private:
-    ApplyHandler saved_handler_ = nullptr;
 };
 
 // The same with room for large lists and strings: 200,000 cells and a
