@@ -125,7 +125,7 @@ template <int N> static Value set_nth(Value list, Value v) { return stored_car(l
 
 static Value p_length(Value list) { return long_to_value(list_length(list)); }
 
-static Value p_last(Value list) {
+Value list_last(Value list) {
     Value last = last_pair_of(list);
     return is_pair(last) ? car(last) : nil;
 }
@@ -303,7 +303,7 @@ void register_list_structure() {
     register_subr2("set-ninth!", set_nth<8>);
     register_subr2("set-tenth!", set_nth<9>);
     register_subr1("length", p_length);
-    register_subr1("last", p_last);
+    register_subr1("last", list_last);
     register_subr1("last-pair", p_last_pair);
     register_subr1("butlast", p_butlast);
     register_subr2("list-tail", p_list_tail);

@@ -23,6 +23,8 @@ Value list_nth_from_end(Value list, int32_t n);
 int32_t list_length(Value list);
 // The last pair; nil for nil; any other value itself.
 Value last_pair_of(Value v);
+// The last element; nil for nil.
+Value list_last(Value list);
 
 Value list_memq(Value item, Value list);
 Value list_memv(Value item, Value list);
