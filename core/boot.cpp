@@ -1,5 +1,6 @@
 #include "core/boot.h"
 
+#include "core/collector.h"
 #include "core/errors.h"
 #include "core/form_compiler.h"
 #include "core/memory.h"
@@ -42,7 +43,7 @@ const ModuleEntry master_modules[] = {
     {"profiler", nullptr},
     {"prolog", nullptr},
     {"reader", nullptr},
-    {"collector", nullptr},
+    {"collector", collector_module_init},
     {"buffer search", nullptr},
     {"position", nullptr},
     {"sets", nullptr},
