@@ -10,6 +10,7 @@
 #include "core/symbols.h"
 #include "graphics/cursors.h"
 #include "library/strings.h"
+#include "system/time_date.h"
 
 namespace tolvar {
 
@@ -95,7 +96,7 @@ const ModuleEntry master_modules[] = {
     {"clipboard", nullptr},
     {"sound", nullptr},
     {"system primitives", nullptr},
-    {"time and date", nullptr},
+    {"time and date", time_module_init},
 };
 const int master_module_count = sizeof master_modules / sizeof master_modules[0];
 static_assert(sizeof master_modules / sizeof master_modules[0] == 75);
