@@ -17,6 +17,7 @@ namespace tolvar {
 void memory_module_init();
 void symbols_module_init();
 void definitions_module_init();
+void system_module_init();
 void object_system_module_init();
 
 // The master order. The first module to define a name wins, so entries are
@@ -95,7 +96,7 @@ const ModuleEntry master_modules[] = {
     {"resource files", nullptr},
     {"clipboard", nullptr},
     {"sound", nullptr},
-    {"system primitives", nullptr},
+    {"system primitives", system_module_init},
     {"time and date", time_module_init},
 };
 const int master_module_count = sizeof master_modules / sizeof master_modules[0];
