@@ -1,5 +1,6 @@
 #include "core/boot.h"
 
+#include "core/collector.h"
 #include "core/errors.h"
 #include "core/form_compiler.h"
 #include "core/memory.h"
@@ -12,12 +13,14 @@
 #include "library/lists.h"
 #include "library/numbers.h"
 #include "library/strings.h"
+#include "system/time_date.h"
 
 namespace tolvar {
 
 void memory_module_init();
 void symbols_module_init();
 void definitions_module_init();
+void system_module_init();
 void object_system_module_init();
 
 // The master order. The first module to define a name wins, so entries are
@@ -45,7 +48,7 @@ const ModuleEntry master_modules[] = {
     {"profiler", nullptr},
     {"prolog", nullptr},
     {"reader", nullptr},
-    {"collector", nullptr},
+    {"collector", collector_module_init},
     {"buffer search", nullptr},
     {"position", nullptr},
     {"sets", nullptr},
@@ -96,8 +99,8 @@ const ModuleEntry master_modules[] = {
     {"resource files", nullptr},
     {"clipboard", nullptr},
     {"sound", nullptr},
-    {"system primitives", nullptr},
-    {"time and date", nullptr},
+    {"system primitives", system_module_init},
+    {"time and date", time_module_init},
 };
 const int master_module_count = sizeof master_modules / sizeof master_modules[0];
 static_assert(sizeof master_modules / sizeof master_modules[0] == 75);

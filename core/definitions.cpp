@@ -1,5 +1,6 @@
 // Definitions: define and defslot, and the protect walk that makes the code
 // of defined functions permanent.
+#include "core/definitions.h"
 #include "core/current_object.h"
 #include "core/errors.h"
 #include "core/eval.h"
