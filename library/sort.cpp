@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/collector.h"
 #include "core/eval.h"
 #include "core/handles.h"
 #include "core/memory.h"
@@ -93,6 +94,11 @@ static Value p_sort(Value predicate, Value list, Value key, Value duplicate_test
     return sort_list(predicate, list, key, duplicate_test);
 }
 
-void register_sort() { register_subr4("sort", p_sort); }
+static void mark_active_sorts() { mark_sort_work(gc_mark); }
+
+void register_sort() {
+    register_subr4("sort", p_sort);
+    add_root_marker(mark_active_sorts);
+}
 
 }  // namespace tolvar

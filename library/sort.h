@@ -42,7 +42,7 @@ private:
 
 extern SortWork* active_sorts;
 // Calls mark on the element and the key of every entry of every sort in
-// progress.
+// progress; the list module registers it with the collector as a root.
 void mark_sort_work(void (*mark)(Value));
 
 // A fresh list of the list's elements in the order of (predicate key(a)

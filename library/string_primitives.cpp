@@ -10,6 +10,7 @@
 #include "core/symbols.h"
 #include "library/characters.h"
 #include "library/number_text.h"
+#include "library/rooted_value.h"
 #include "library/string_output.h"
 #include "library/strings.h"
 #include "library/value_text.h"
@@ -34,9 +35,9 @@ static Value p_char_p(Value v) { return truth(is_fixnum(v)); }
 
 static Value p_string_append(Value* args) {
     if (args[0] == end_marker) return shared_empty_string;
-    Value result = value_to_string(args[0]);
+    RootedValue result(value_to_string(args[0]));
     for (const Value* p = args + 1; *p != end_marker; ++p) {
-        Value piece = value_to_string(*p);
+        RootedValue piece(value_to_string(*p));
         if (string_length(result) + string_length(piece) > MAX_STRING_LENGTH) raise_error(ERR_TYPE, *p);
         result = concatenate_strings(result, piece);
     }
@@ -70,13 +71,13 @@ static Value p_string(Value v) { return value_to_string(v); }
 static Value p_string_p(Value v) { return truth(is_string(v)); }
 
 static int order_of(Value a, Value b) {
-    Value x = value_to_string(a);
+    RootedValue x(value_to_string(a));
     Value y = value_to_string(b);
     return compare_strings_order(string_chars(x), string_chars(y));
 }
 
 static bool same_text(Value a, Value b) {
-    Value x = value_to_string(a);
+    RootedValue x(value_to_string(a));
     Value y = value_to_string(b);
     return std::strcmp(string_chars(x), string_chars(y)) == 0;
 }
@@ -89,7 +90,7 @@ static Value p_string_equal(Value a, Value b) { return truth(same_text(a, b)); }
 static Value p_string_differ(Value a, Value b) { return truth(!same_text(a, b)); }
 
 static Value p_string_nocase_equal(Value a, Value b, Value ignore_accents) {
-    Value x = value_to_string(a);
+    RootedValue x(value_to_string(a));
     Value y = value_to_string(b);
     return truth(compare_strings_mode(string_chars(x), string_chars(y), false, !is_true_value(ignore_accents)));
 }
@@ -103,7 +104,7 @@ static int32_t text_position(Value v, int32_t length) {
 }
 
 static Value p_substring(Value s, Value start, Value end) {
-    Value text = value_to_string(s);
+    RootedValue text(value_to_string(s));
     int32_t length = static_cast<int32_t>(string_length(text));
     int32_t from = text_position(start, length);
     int32_t to = end == nil ? length : text_position(end, length);
@@ -116,8 +117,8 @@ static Value p_substring(Value s, Value start, Value end) {
 }
 
 static Value p_memstring(Value pattern_arg, Value text_arg, Value ignore_case) {
-    Value pattern = value_to_string(pattern_arg);
-    Value text = value_to_string(text_arg);
+    RootedValue pattern(value_to_string(pattern_arg));
+    RootedValue text(value_to_string(text_arg));
     uint32_t np = string_length(pattern), nt = string_length(text);
     if (np > nt) return nil;
     ensure_string_space(nt);

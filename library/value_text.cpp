@@ -6,6 +6,7 @@
 #include "core/symbols.h"
 #include "library/number_text.h"
 #include "library/reals.h"
+#include "library/rooted_value.h"
 #include "library/string_output.h"
 #include "library/strings.h"
 
@@ -17,7 +18,8 @@ using StringMaker = Value (*)(Value);
 constexpr uint32_t INTEGER_ROOM = 15;
 constexpr uint32_t REAL_ROOM = 30;
 
-static char* copy_to_top(Value string) {
+static char* copy_to_top(Value unrooted) {
+    RootedValue string(unrooted);
     uint32_t n = string_length(string);
     ensure_string_space(n);
     std::memcpy(heap_top, string_chars(string), n);  // read after the room is made

@@ -12,11 +12,15 @@ using tolvar::test::expect_error;
 
 static Value parity(Value x) { return intern_copy(fixnum_payload(x) % 2 ? "odd" : "even", no_value); }
 
+// The arguments seen, newest first, kept in a global where the collector
+// sees them.
 static int calls = 0;
-static Value recorded = nil;
+static Value recorded_symbol() { return intern_copy("recorded", no_value); }
+static void set_recorded(Value v) { set_symbol_global_value(recorded_symbol(), v); }
+static Value recorded() { return symbol_global_value(recorded_symbol()); }
 static Value record_argument(Value x) {
     ++calls;
-    recorded = cons(x, recorded);
+    set_recorded(cons(x, recorded()));
     return no_value;
 }
 static Value above_one_times_ten(Value x) {
@@ -28,7 +32,7 @@ protected:
     void SetUp() override {
         LibraryTest::SetUp();
         calls = 0;
-        recorded = nil;
+        set_recorded(nil);
         a = sym("a");
         b = sym("b");
         c = sym("c");
@@ -192,17 +196,17 @@ TEST_F(Lists, PredicatesPartitionAndLoops) {
     EXPECT_EQ(show(call("partition", l, list(sym("even")), function(parity))), "((even 2 4))");
     Value f = function(record_argument);
     EXPECT_EQ(call("for", num(1), num(3), f), no_value);
-    EXPECT_EQ(show(recorded), "(3 2 1)");
-    recorded = nil;
+    EXPECT_EQ(show(recorded()), "(3 2 1)");
+    set_recorded(nil);
     call("for", num(3), num(1), f, global("t"));
-    EXPECT_EQ(show(recorded), "(1 2 3)");
+    EXPECT_EQ(show(recorded()), "(1 2 3)");
     calls = 0;
     call("for", num(3), num(1), f);
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(show(call("for-collect", num(1), num(3), global("-"))), "(-1 -2 -3)");
-    recorded = nil;
+    set_recorded(nil);
     EXPECT_EQ(call("for-each-property", f, list(a, num(1), b, num(2))), no_value);
-    EXPECT_EQ(show(recorded), "(b a)");
+    EXPECT_EQ(show(recorded()), "(b a)");
     Value str_x = str("x");
     expect_error(ERR_TYPE, str_x, [&] { call("for", str_x, num(3), f); });
 }

@@ -28,17 +28,15 @@ protected:
         return sym(word.c_str());
     }
 
-    static std::vector<Value> arguments(const char* words) {
-        std::vector<Value> values;
-        std::istringstream in(words);
-        for (std::string w; in >> w;) values.push_back(argument(w));
-        values.push_back(end_marker);
-        return values;
-    }
-
+    // The arguments live in a native array, where the collector's scan of
+    // the stack finds them.
     static Value apply_words(const char* name, const char* words) {
-        std::vector<Value> values = arguments(words);
-        return apply_value_vector(global(name), values.data());
+        Value values[16];
+        size_t n = 0;
+        std::istringstream in(words);
+        for (std::string w; in >> w && n < 15;) values[n++] = argument(w);
+        values[n] = end_marker;
+        return apply_value_vector(global(name), values);
     }
 
     struct Case {

@@ -1,10 +1,12 @@
 // sort against a model of its partition algorithm: the order of equal keys
 // is observable, so every tie must land where the algorithm puts it.
+#include <climits>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/collector.h"
 #include "core/handles.h"
 #include "library/sort.h"
 #include "tests/support/library_test.h"
@@ -49,7 +51,7 @@ std::vector<Item> model(std::vector<Item> items) {
 bool key_before(const SortEntry& a, const SortEntry& b, void*) { return fixnum_payload(a.key) < fixnum_payload(b.key); }
 
 int nesting_seen = 0;
-Value inner_sorted = nil;
+Value inner_sorted_symbol() { return intern_copy("inner-sorted", no_value); }
 
 // A predicate that sorts again before it answers.
 Value sorting_less(Value a, Value b) {
@@ -60,8 +62,16 @@ Value sorting_less(Value a, Value b) {
     int inner_depth = 0;
     for (SortWork* s = active_sorts; s; s = s->outer()) ++inner_depth;
     if (inner_depth == depth) nesting_seen = depth;
-    inner_sorted = inner;
+    set_symbol_global_value(inner_sorted_symbol(), inner);
     return fixnum_payload(a) < fixnum_payload(b) ? t_object : nil;
+}
+
+// Collects and reuses the freed cells before it compares: keys made by the
+// key function live only in the sort's work block.
+Value collecting_less(Value a, Value b) {
+    collect_garbage(0);
+    for (int i = 0; i < 50; ++i) cons(make_fixnum(-1), make_fixnum(-1));
+    return value_to_long(a) < value_to_long(b) ? t_object : nil;
 }
 
 Value failing_less(Value a, Value b) {
@@ -120,7 +130,26 @@ TEST_F(Sort, ThePrimitive) {
     EXPECT_EQ(show(call("sort", global("<"), ties, global("car"), global("="))), "((1 . y) (2 . z))");
 }
 
+TEST_F(Sort, KeysSurviveCollectionsWhileTheSortRuns) {
+    Value l = nil;
+    for (int i = 0; i < 30; ++i) l = cons(long_to_value(9000000 + (i * 7) % 30), l);
+    Value sorted = call("sort", function(collecting_less), l, global("-"));  // keys: fresh longs
+    int previous = INT32_MAX;
+    int count = 0;
+    for (; is_pair(sorted); sorted = cdr(sorted), ++count) {
+        int v = value_to_long(car(sorted));
+        EXPECT_LT(v, previous);
+        previous = v;
+    }
+    EXPECT_EQ(count, 30);
+}
+
 TEST_F(Sort, MoreThan32767Entries) {
+    // Index width, not collection, is what this shows: the stress mode is
+    // off for it.
+    uint32_t stress = gc_stress_interval;
+    gc_stress_interval = 0;
+    rearm_gc_stress();
     const int n = 40000;
     std::mt19937 rng(7);
     std::vector<Item> items;
@@ -138,13 +167,15 @@ TEST_F(Sort, MoreThan32767Entries) {
     // And through the primitive, with the key function applied to every element.
     std::vector<Item> some(items.begin(), items.begin() + 33000);
     EXPECT_EQ(sorted_by_primitive(some), model(some));
+    gc_stress_interval = stress;
+    rearm_gc_stress();
 }
 
 TEST_F(Sort, APredicateMaySortAgain) {
     Value l = list(num(5), num(2), num(9), num(1));
     EXPECT_EQ(show(call("sort", function(sorting_less), l)), "(1 2 5 9)");
     EXPECT_EQ(nesting_seen, 1);  // the inner sort had its own block and was gone after
-    EXPECT_EQ(show(inner_sorted), "(1 2 3)");
+    EXPECT_EQ(show(symbol_global_value(inner_sorted_symbol())), "(1 2 3)");
     EXPECT_EQ(active_sorts, nullptr);
 }
 

@@ -1,0 +1,29 @@
+// A value kept on the lisp stack for the life of a scope. The collector
+// recognises a value on the native stack only by its whole tagged word, and
+// an optimised native local may live on as the offset of its cell alone; the
+// lisp stack holds whole words. Keep in one of these any value made in a
+// native routine and still needed after the next allocation.
+#pragma once
+
+#include "core/native_stack.h"
+
+namespace tolvar {
+
+class RootedValue {
+public:
+    explicit RootedValue(Value v) : slot_(lisp_stack_top) { push_checked(v); }
+    ~RootedValue() { lisp_stack_top = slot_; }
+    RootedValue(const RootedValue&) = delete;
+    RootedValue& operator=(const RootedValue&) = delete;
+
+    RootedValue& operator=(Value v) {
+        *slot_ = v;
+        return *this;
+    }
+    operator Value() const { return *slot_; }
+
+private:
+    Value* slot_;
+};
+
+}  // namespace tolvar
