@@ -9,6 +9,9 @@
 namespace tolvar {
 
 void memory_module_init();
+void streams_module_init();
+void printer_module_init();
+void reader_module_init();
 
 // The master order. The first module to define a name wins, so entries are
 // filled in as modules exist and are never reordered.
@@ -19,7 +22,7 @@ const ModuleEntry master_modules[] = {
     {"(empty)", nullptr},
     {"record databases", nullptr},
     {"definitions", nullptr},
-    {"character streams", nullptr},
+    {"character streams", streams_module_init},
     {"errors", nullptr},
     {"evaluator", nullptr},
     {"format", nullptr},
@@ -30,11 +33,11 @@ const ModuleEntry master_modules[] = {
     {"memory zones", nullptr},
     {"numbers", nullptr},
     {"object system", nullptr},
-    {"printer", nullptr},
+    {"printer", printer_module_init},
     {"processes", nullptr},
     {"profiler", nullptr},
     {"prolog", nullptr},
-    {"reader", nullptr},
+    {"reader", reader_module_init},
     {"collector", nullptr},
     {"buffer search", nullptr},
     {"position", nullptr},
