@@ -1,6 +1,10 @@
 #include "core/boot.h"
 
+#include "core/errors.h"
+#include "core/form_compiler.h"
 #include "core/memory.h"
+#include "core/special_forms.h"
+#include "core/current_object.h"
 #include "core/registration.h"
 #include "core/symbols.h"
 #include "graphics/cursors.h"
@@ -9,6 +13,7 @@
 namespace tolvar {
 
 void memory_module_init();
+void symbols_module_init();
 void streams_module_init();
 void printer_module_init();
 void reader_module_init();
@@ -23,8 +28,8 @@ const ModuleEntry master_modules[] = {
     {"record databases", nullptr},
     {"definitions", nullptr},
     {"character streams", streams_module_init},
-    {"errors", nullptr},
-    {"evaluator", nullptr},
+    {"errors", errors_module_init},
+    {"evaluator", eval_module_init},
     {"format", nullptr},
     {"(empty)", nullptr},
     {"hash tables", nullptr},
@@ -44,10 +49,10 @@ const ModuleEntry master_modules[] = {
     {"sets", nullptr},
     {"(empty)", nullptr},
     {"strings", nullptr},
-    {"symbols", nullptr},
+    {"symbols", symbols_module_init},
     {"types", nullptr},
     {"vectors", nullptr},
-    {"form compiler", nullptr},
+    {"form compiler", compiler_module_init},
     {"(empty)", nullptr},
     {"configurations", nullptr},
     {"windows", nullptr},
@@ -116,7 +121,7 @@ void boot_init() {
     define_global("Quendal?", nil);
     define_global("select", no_value);
     define_global("Load-File", nil);
-    define_global("TOLVAR", no_current_object);
+    define_global("TOLVAR", self);
     define_global("Compare-Vector", nil);
     ensure_string_space(0);
     heap_top[0] = 0;

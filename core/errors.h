@@ -53,6 +53,8 @@ struct ErrorRecord {
 };
 extern ErrorRecord last_error;
 extern uint32_t error_count;
+// The text of the last report ("Error: ...").
+extern char error_report[1024];
 
 [[noreturn]] void raise_error(int32_t code, Value culprit);
 [[noreturn]] void raise_database_error(int32_t code, Value culprit);
@@ -60,6 +62,7 @@ extern uint32_t error_count;
 [[noreturn]] void raise_error_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 bool catch_exists(Value tag);
+void errors_module_init();
 [[noreturn]] void throw_to_tag(Value tag, Value value);
 
 }  // namespace tolvar

@@ -1,44 +1,83 @@
-// Evaluation and the apply table.
+// Evaluation by tag and the apply table.
 #include "core/eval.h"
 
-#include "core/current_object.h"
+#include "core/calls.h"
 #include "core/errors.h"
+#include "core/form_compiler.h"
+#include "core/frames.h"
+#include "core/function_header.h"
 #include "core/memory.h"
+#include "core/special_forms.h"
 #include "core/symbols.h"
 
 namespace tolvar {
 
-static Value apply_not_a_function(Value function, uint32_t, uint32_t, Value form) {
+static Value apply_not_a_function(Value function, uint32_t, uint32_t mode, Value form) {
+    // From eval the culprit is the operator expression; from native code,
+    // the form given (the naming symbol or nil).
+    if (mode == ARGS_FORMS && is_pair(form)) raise_error(ERR_NOT_A_FUNCTION, car(form));
     raise_error(ERR_NOT_A_FUNCTION, form == nil ? function : form);
 }
 
-ApplyHandler apply_table[64] = {
-#define NF apply_not_a_function
-    NF, NF, NF, NF, NF, NF, NF, NF, NF, NF, NF, NF, NF, NF, NF, NF,
-    NF, NF, NF, NF, NF, NF, NF, NF, NF, NF, NF, NF, NF, NF, NF, NF,
-    NF, NF, NF, NF, NF, NF, NF, NF, NF, NF, NF, NF, NF, NF, NF, NF,
-    NF, NF, NF, NF, NF, NF, NF, NF, NF, NF, NF, NF, NF, NF, NF, NF,
-#undef NF
-};
+static ApplyHandler initial_handler(uint32_t tag) {
+    switch (tag) {
+    case T_SYNTAX: return apply_syntax;
+    case T_INSTANCE: return apply_object;
+    case T_FUNCTION: return apply_lambda;
+    case T_PRIMITIVE: return apply_primitive;
+    case T_SPECIAL: return apply_special;
+    case T_PREDICATE: return apply_predicate;
+    case T_CLASS: return apply_object;
+    case T_LEXICAL: return apply_lexical_closure;
+    case T_CLOSED: return apply_gamma_closure;
+    case T_CLOSED_SYNTAX: return apply_closed_syntax;
+    default: break;
+    }
+    if (tag >= T_FORM_FIRST && tag <= T_FORM_LAST) {
+        if (ApplyHandler h = special_form_handler(tag)) return h;
+    }
+    return apply_not_a_function;
+}
 
-bool symbol_bound(Value symbol) { return symbol_global_value(symbol) != no_value; }
-Value symbol_value(Value symbol) { return symbol_global_value(symbol); }
-void set_symbol_value(Value symbol, Value value) { set_symbol_global_value(symbol, value); }
+ApplyHandler apply_table[64];
 
-Value eval_symbol(Value symbol) {
-    if (!symbol_bound(symbol)) raise_error(ERR_UNBOUND, symbol);
-    return symbol_value(symbol);
+[[maybe_unused]] static const bool apply_table_ready = [] {
+    for (uint32_t tag = 0; tag < 64; ++tag) apply_table[tag] = initial_handler(tag);
+    return true;
+}();
+
+Value* lexical_slot_address(Value variable, Frame* frame) {
+    FunctionFrame* f = frame->function_frame;
+    uint32_t address = payload_of(cell_of(variable)->word0);
+    for (uint32_t depth = address_depth(address); depth > 0; --depth) {
+        // A reference outward from a function that was not entered through
+        // its closure has no frame to refer to.
+        if (!f || !(f = f->static_link)) raise_error(ERR_UNBOUND, variable);
+    }
+    if (!f) raise_error(ERR_UNBOUND, variable);
+    return f->slot_base + address_index(address);
+}
+
+Value eval_variable(Value variable) {
+    Value v = *lexical_slot_address(variable, frame_chain_head);
+    if (v == no_value) raise_error(ERR_UNBOUND, variable);
+    if (tag_of(v) == T_MOLECULE) return prolog_instantiate_molecule(v);
+    return v;
 }
 
 Value eval(Value v) {
     switch (tag_of(v)) {
+    case T_VARIABLE: return eval_variable(v);
     case T_SYMBOL: return eval_symbol(v);
-    case T_LIST:
+    case T_FUNCTION: return eval_function_value(v);
+    case T_GAMMA: return make_value(T_CLOSED, payload_of(cons(v, captured_values(function_captured_list(v)))));
+    case T_SYNTAX_GAMMA:
+        return make_value(T_CLOSED_SYNTAX, payload_of(cons(v, captured_values(function_captured_list(v)))));
+    case T_LIST: {
         if (v == nil) return nil;
-        {
-            Value op = eval(car(v));
-            return apply_by_tag(op, cdr(v), ARGS_FORMS, v);
-        }
+        Value op = eval(car(v));
+        return apply_table[tag_of(op)](op, cdr(v), ARGS_FORMS, v);
+    }
     default: return v;
     }
 }
@@ -59,7 +98,7 @@ Value apply_value_vector(Value function, const Value* arguments) {
         form = function;
         function = symbol_value(function);
     }
-    return apply_by_tag(function, reinterpret_cast<uint32_t>(arguments), ARGS_VECTOR, form);
+    return apply_table[tag_of(function)](function, reinterpret_cast<uint32_t>(arguments), ARGS_VECTOR, form);
 }
 
 Value apply_value_list(Value function, Value list) {
@@ -68,7 +107,7 @@ Value apply_value_list(Value function, Value list) {
         form = function;
         function = symbol_value(function);
     }
-    return apply_by_tag(function, list, ARGS_LIST, form);
+    return apply_table[tag_of(function)](function, list, ARGS_LIST, form);
 }
 
 Value vector_to_list(const Value* vector) {
@@ -90,25 +129,8 @@ const Value* last_argument(const Value* vector) {
     return end - 1;
 }
 
-Value send_to_object_vector(Value receiver, Value selector, const Value* arguments) {
-    Value saved = self;
-    set_current_object(is_symbol(receiver) ? eval_symbol(receiver) : receiver);
-    try {
-        Value result = apply_value_vector(selector, arguments);
-        set_current_object(saved);
-        return result;
-    } catch (...) {
-        set_current_object(saved);
-        throw;
-    }
-}
+Value apply_predicate(Value predicate, uint32_t, uint32_t, Value) { raise_error(ERR_NOT_AVAILABLE, predicate); }
 
-Value send_to_object_protected_vector(Value receiver, Value selector, const Value* arguments) {
-    try {
-        return send_to_object_vector(receiver, selector, arguments);
-    } catch (const thrower&) {
-        return no_value;
-    }
-}
+Value prolog_instantiate_molecule(Value molecule) { return car(molecule); }
 
 }  // namespace tolvar

@@ -20,7 +20,14 @@ enum ArgumentMode : uint32_t {
 using ApplyHandler = Value (*)(Value function, uint32_t arguments, uint32_t mode, Value form);
 extern ApplyHandler apply_table[64];
 
+class Frame;
+
 Value eval(Value v);
+// The slot of a compiled variable, found from a frame's function frame by
+// following static links as many times as the variable's depth.
+Value* lexical_slot_address(Value variable, Frame* frame);
+Value eval_variable(Value variable);
+Value prolog_instantiate_molecule(Value molecule);
 Value eval_sequence(Value list);
 void eval_each(Value list);
 

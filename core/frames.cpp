@@ -2,10 +2,13 @@
 
 #include "core/channels.h"
 #include "core/current_object.h"
+#include "core/native_stack.h"
 
 namespace tolvar {
 
 Frame* frame_chain_head = nullptr;
+BottomFrame* bottom_frame = nullptr;
+uint32_t frame_serial = 0;
 
 Frame::Frame() : prev(frame_chain_head), function_frame(frame_chain_head ? frame_chain_head->function_frame : nullptr) {}
 
@@ -56,12 +59,17 @@ OutputFrame::~OutputFrame() {
 BottomFrame::BottomFrame() : saved_head_(prev), saved_stack_base_(c_stack_base) {
     prev = nullptr;
     link();
+    bottom_frame = this;
     c_stack_base = reinterpret_cast<uint8_t*>(this) + sizeof(*this);
+    note_native_stack_bounds();
 }
 
 BottomFrame::~BottomFrame() {
     c_stack_base = saved_stack_base_;
+    bottom_frame = nullptr;
     prev = saved_head_;
 }
+
+void BottomFrame::rebase() { saved_stack_top = slot_base = lisp_stack_base; }
 
 }  // namespace tolvar

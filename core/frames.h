@@ -44,6 +44,8 @@ protected:
 };
 
 extern Frame* frame_chain_head;
+class BottomFrame;
+extern BottomFrame* bottom_frame;
 
 inline void Frame::link() { frame_chain_head = this; }
 
@@ -93,9 +95,14 @@ public:
     Value primitive;
 };
 
+extern uint32_t frame_serial;
+
 class FunctionFrame : public StackMarkFrame {
 public:
-    FunctionFrame() { function_frame = this; }
+    FunctionFrame() : serial((frame_serial + 1) & PAYLOAD_MASK) {
+        frame_serial = serial;
+        function_frame = this;
+    }
     ~FunctionFrame() {
         if (trail_mark) trail_top = trail_mark;
     }
@@ -104,6 +111,9 @@ public:
     Value function = nil;
     FunctionFrame* static_link = nullptr;
     Value* trail_mark = nullptr;
+    // Tells a live frame from a later one at the same address (lexical
+    // closures keep it beside the frame's address).
+    uint32_t serial;
 };
 
 class PrologFrame : public FunctionFrame {
@@ -158,6 +168,10 @@ class BottomFrame : public FunctionFrame {
 public:
     BottomFrame();
     ~BottomFrame();
+
+    // Points the frame's slots at the base of the lisp stack once the zones
+    // exist.
+    void rebase();
 
 private:
     Frame* saved_head_;

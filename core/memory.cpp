@@ -5,7 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/channels.h"
+#include "core/current_object.h"
 #include "core/errors.h"
+#include "core/event_poll.h"
+#include "core/frames.h"
+#include "core/native_stack.h"
 #include "core/handles.h"
 #include "core/symbols.h"
 #include "graphics/cursors.h"
@@ -159,6 +164,12 @@ bool setup_memory_zones(const MemoryProfile& given, uint32_t total_wanted) {
     Value sentinel = cons(nil, nil);
     indirect_sentinel = indirect_chain_head = payload_of(sentinel);
     memory_growable = true;
+
+    reset_channels();
+    events_off_depth = 0;
+    set_current_object(no_current_object);
+    if (bottom_frame) bottom_frame->rebase();
+    note_native_stack_bounds();
     return true;
 }
 

@@ -13,4 +13,7 @@ extern int16_t language;
 // function that returns.
 void quit_now();
 
+// The orderly shut-down; does not return (see quit_now).
+void quit();
+
 }  // namespace tolvar

@@ -37,8 +37,7 @@
 #include "core/seams.h"
 #include "core/streams.h"
 #include "core/symbols.h"
-#include "library/string_output.h"
-#include "library/strings.h"
+#include "system/quit.h"
 
 using namespace tolvar;
 
@@ -59,9 +58,13 @@ int32_t stdout_putc(uint8_t c, uint32_t) {
     return c;
 }
 
-// No alert can be answered here: it is written out and answered with its
-// first button.
+constexpr int INTERNAL_ERROR_ALERT = 5500;
+
+// No alert can be answered here. The internal-error alert carries the report
+// of an error, which the top level prints itself; any other is written out
+// and counts as a failure. Every alert is answered with its first button.
 int console_alert(int id, const char* const params[4]) {
+    if (id == INTERNAL_ERROR_ALERT + language) return 1;
     std::fflush(stdout);
     std::fprintf(stderr, "tolvar-run: alert %d", id);
     for (int i = 0; i < 4; ++i) {
@@ -76,28 +79,6 @@ void console_exit(int code) {
     std::fflush(stdout);
     std::fflush(stderr);
     ExitProcess(static_cast<UINT>(code));
-}
-
-std::string text_of(Value v) {
-    Value s = printed_value_to_string(v);
-    return string_chars(s);
-}
-
-// The report line of the last error: "Error: code, culprit, self, (), ()".
-void report_error() {
-    std::string line;
-    try {
-        if (last_error.category == 0) {
-            line = "Error: " + text_of(last_error.culprit);
-        } else {
-            line = "Error: " + std::to_string(last_error.code) + ", " + text_of(last_error.culprit) + ", " +
-                   text_of(self) + ", (), ()";
-        }
-    } catch (...) {
-        line = "Error: Unprintable error";
-    }
-    std::fputs(line.c_str(), stdout);
-    std::fputc('\n', stdout);
 }
 
 // Reads and evaluates every form of the text.
@@ -129,7 +110,8 @@ void run_text(const std::vector<uint8_t>& text, bool print_values) {
         escape_mode = ESCAPE_NONE;
         instance_printing = false;
         if (error_count != errors_before) {
-            report_error();
+            std::fputs(error_report, stdout);
+            std::fputc('\n', stdout);
             ++failures;
         }
     }

@@ -1,11 +1,22 @@
 #include "tests/support/test_support.h"
 
+#include "core/boot.h"
+#include "core/frames.h"
 #include "core/handles.h"
+#include "core/symbols.h"
+#include "tests/support/forms.h"
 #include "ui/event_pump.h"
 
 namespace tolvar::test {
 
 MemoryProfile small_profile() { return {1000, 10000, 1000, 20000, 200000, 10000, 1000000, 0, 0}; }
+
+ZonesTest::ZonesTest() : alerts_(new AlertRecorder(1)), exit_guard_(new ExitGuard) {}
+
+ZonesTest::~ZonesTest() {
+    delete exit_guard_;
+    delete alerts_;
+}
 
 void ZonesTest::SetUp() {
     static int stack_mark;
@@ -17,6 +28,19 @@ void ZonesTest::TearDown() {
     dispose_memory_zones();
     free_all_handles();
 }
+
+void BootedTest::SetUp() {
+    ZonesTest::SetUp();
+    boot_init();
+}
+
+Value list(std::initializer_list<Value> elements) {
+    Value result = nil;
+    for (auto it = elements.end(); it != elements.begin();) result = cons(*--it, result);
+    return result;
+}
+
+Value quoted(Value v) { return list({sym("quote"), v}); }
 
 static std::vector<AlertRecorder::Alert> recorded;
 static int recorded_answer = 1;
@@ -42,6 +66,9 @@ ExitGuard::~ExitGuard() { process_exit_requested = false; }
 
 static void check_error(int32_t code, const Value* culprit, const std::function<void()>& f) {
     uint32_t before = error_count;
+    CatchFrame top;
+    top.tag = sym_toplevel;
+    top.link();
     try {
         f();
         ADD_FAILURE() << "expected error " << code << ", none was raised";

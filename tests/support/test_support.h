@@ -18,13 +18,32 @@ namespace tolvar::test {
 // 20,000 cells, 200,000 heap bytes, no growth.
 MemoryProfile small_profile();
 
+class AlertRecorder;
+class ExitGuard;
+
 // Builds the zones for the test and frees them and every handle after.
+// Alerts are answered with OK and the process exit throws ProcessExit, so
+// that no test blocks on a dialog or ends the run.
 class ZonesTest : public ::testing::Test {
+public:
+    ZonesTest();
+    ~ZonesTest() override;
+
 protected:
     void SetUp() override;
     void TearDown() override;
     virtual MemoryProfile profile() { return small_profile(); }
     virtual uint32_t total_bytes() { return 4u << 20; }
+
+private:
+    AlertRecorder* alerts_;
+    ExitGuard* exit_guard_;
+};
+
+// The zones, with every module registered.
+class BootedTest : public ZonesTest {
+protected:
+    void SetUp() override;
 };
 
 // Records every modal alert and answers with a chosen button.
@@ -58,8 +77,9 @@ private:
     seam::SeamGuard<void (*)(int)> guard_;
 };
 
-// Runs f and expects it to raise a language error with the code (and, when
-// given, a culprit word-equal to the expected one).
+// Runs f under a catch of the top level and expects it to raise a language
+// error with the code (and, when given, a culprit word-equal to the
+// expected one).
 void expect_error(int32_t code, const std::function<void()>& f);
 void expect_error(int32_t code, Value culprit, const std::function<void()>& f);
 

@@ -1,0 +1,201 @@
+// The apply handlers of interpreted functions, syntax functions, closures,
+// primitives and special primitives. Arguments go to the lisp stack; an
+// interpreted call allocates nothing in the cell zone unless it has a rest
+// parameter.
+#include "core/calls.h"
+
+#include "core/errors.h"
+#include "core/event_poll.h"
+#include "core/frames.h"
+#include "core/function_header.h"
+#include "core/native_stack.h"
+#include "core/registration.h"
+
+namespace tolvar {
+
+// Walks the arguments of a call in one of the three modes.
+class ArgumentCursor {
+public:
+    ArgumentCursor(uint32_t arguments, uint32_t mode) : mode_(mode) {
+        if (mode == ARGS_VECTOR) vector_ = reinterpret_cast<const Value*>(arguments);
+        else list_ = arguments;
+    }
+    bool more() const { return mode_ == ARGS_VECTOR ? *vector_ != end_marker : is_pair(list_); }
+    // The next argument, evaluated in mode 1. Call only when more().
+    Value next() {
+        if (mode_ == ARGS_VECTOR) return *vector_++;
+        Value element = car(list_);
+        list_ = cdr(list_);
+        return mode_ == ARGS_FORMS ? eval(element) : element;
+    }
+    // The remaining arguments as a fresh list, evaluated first to last.
+    Value rest_list() {
+        if (!more()) return nil;
+        Value head = cons(next(), nil);
+        Value tail = head;
+        while (more()) {
+            Value cell = cons(next(), nil);
+            set_cdr_raw(tail, cell);
+            tail = cell;
+        }
+        return head;
+    }
+
+private:
+    uint32_t mode_;
+    const Value* vector_ = nullptr;
+    Value list_ = nil;
+};
+
+static void push_arguments_reversed(Value list, uint32_t mode) {
+    if (!is_pair(list)) return;
+    push_arguments_reversed(cdr(list), mode);
+    push_checked(mode == ARGS_FORMS ? eval(car(list)) : car(list));
+}
+
+static void push_vector_reversed(const Value* vector) {
+    const Value* end = vector;
+    while (*end != end_marker) ++end;
+    while (end != vector) push_checked(*--end);
+}
+
+// Pushes the required parameters, the rest list, the captured values and
+// the locals, in the slot order the form compiler numbered them.
+static void push_interpreted_slots(Value function, ArgumentCursor& args, Value captured) {
+    uint32_t header = payload_of(cell_of(function)->word0);
+    uint32_t required = header_required(header);
+    for (uint32_t i = 0; i < required; ++i) push_checked(args.more() ? args.next() : nil);
+    if (header_rest(header)) {
+        // The slot is reserved first: the list is made from the remaining
+        // arguments, whose evaluation may push above it.
+        Value* slot = lisp_stack_top;
+        push_checked(nil);
+        *slot = args.rest_list();
+    }
+    for (; is_pair(captured); captured = cdr(captured)) push_checked(car(captured));
+    for (uint32_t i = header_locals(header); i > 0; --i) push_checked(no_value);
+}
+
+// A lexical closure's frame is valid while it is live on the native stack
+// (above the current position) and still carries the serial it had when
+// the closure was made.
+static FunctionFrame* closure_frame(Value closure) {
+    Cell* box = cell_of(car(closure));
+    auto* frame = reinterpret_cast<FunctionFrame*>(box->word1);
+    uint8_t* here = static_cast<uint8_t*>(__builtin_frame_address(0));
+    if (reinterpret_cast<uint8_t*>(frame) <= here || reinterpret_cast<uint8_t*>(frame) >= c_stack_base ||
+        frame->serial != payload_of(box->word0)) {
+        raise_error(ERR_TYPE, closure);
+    }
+    return frame;
+}
+
+static Value interpreted_call(Value op, Value function, FunctionFrame* static_link, Value captured,
+                              uint32_t arguments, uint32_t mode) {
+    check_native_stack();
+    FunctionFrame frame;
+    event_poll();
+    frame.function = op;
+    frame.static_link = static_link;
+    ArgumentCursor args(arguments, mode);
+    push_interpreted_slots(function, args, captured);
+    frame.link();
+    return eval_sequence(function_body(function));
+}
+
+Value apply_lambda(Value function, uint32_t arguments, uint32_t mode, Value) {
+    return interpreted_call(function, function, nullptr, nil, arguments, mode);
+}
+
+Value apply_lexical_closure(Value closure, uint32_t arguments, uint32_t mode, Value) {
+    return interpreted_call(closure, cdr(closure), closure_frame(closure), nil, arguments, mode);
+}
+
+Value apply_gamma_closure(Value closure, uint32_t arguments, uint32_t mode, Value) {
+    return interpreted_call(closure, car(closure), nullptr, cdr(closure), arguments, mode);
+}
+
+// A syntax function gets its argument forms unevaluated as parameter 0 and,
+// with two parameters, the caller's innermost frame as parameter 1.
+static Value syntax_call(Value op, Value function, Value captured, uint32_t arguments, uint32_t mode) {
+    check_native_stack();
+    FunctionFrame frame;
+    event_poll();
+    Value forms = mode == ARGS_VECTOR ? vector_to_list(reinterpret_cast<const Value*>(arguments)) : arguments;
+    frame.function = op;
+    uint32_t header = payload_of(cell_of(function)->word0);
+    push_checked(forms);
+    if (header_required(header) >= 2) {
+        Value* slot = lisp_stack_top;
+        push_checked(nil);
+        *slot = make_plain_pointer(frame.prev);
+    }
+    for (; is_pair(captured); captured = cdr(captured)) push_checked(car(captured));
+    for (uint32_t i = header_locals(header); i > 0; --i) push_checked(no_value);
+    push_checked(end_marker);
+    frame.link();
+    return eval_sequence(function_body(function));
+}
+
+Value apply_syntax(Value function, uint32_t arguments, uint32_t mode, Value) {
+    return syntax_call(function, function, nil, arguments, mode);
+}
+
+Value apply_closed_syntax(Value closure, uint32_t arguments, uint32_t mode, Value) {
+    return syntax_call(closure, car(closure), cdr(closure), arguments, mode);
+}
+
+Value apply_primitive(Value primitive, uint32_t arguments, uint32_t mode, Value) {
+    PrimitiveFrame frame(primitive);
+    frame.link();
+    uint32_t descriptor = primitive_descriptor(primitive);
+    uint32_t n = descriptor & DESC_COUNT_MASK;
+    if (n > 8) raise_error(ERR_TYPE, primitive);
+    Value a[9] = {nil, nil, nil, nil, nil, nil, nil, nil, nil};
+    ArgumentCursor args(arguments, mode);
+    for (uint32_t i = 0; i < n && args.more(); ++i) a[i] = args.next();
+    NativeFunction f = primitive_function(primitive);
+    if (descriptor & DESC_VARIADIC) {
+        Value* rest = lisp_stack_top;
+        if (descriptor & DESC_REVERSE) {
+            if (mode == ARGS_VECTOR) {
+                // Skip the fixed arguments already taken.
+                const Value* v = reinterpret_cast<const Value*>(arguments);
+                for (uint32_t i = 0; i < n && *v != end_marker; ++i) ++v;
+                push_vector_reversed(v);
+            } else {
+                Value list = arguments;
+                for (uint32_t i = 0; i < n && is_pair(list); ++i) list = cdr(list);
+                push_arguments_reversed(list, mode);
+            }
+        } else {
+            while (args.more()) push_checked(args.next());
+        }
+        push_checked(end_marker);
+        a[n] = reinterpret_cast<Value>(rest);
+        ++n;
+    }
+    switch (n) {
+    case 0: return reinterpret_cast<Subr0>(f)();
+    case 1: return reinterpret_cast<Subr1>(f)(a[0]);
+    case 2: return reinterpret_cast<Subr2>(f)(a[0], a[1]);
+    case 3: return reinterpret_cast<Subr3>(f)(a[0], a[1], a[2]);
+    case 4: return reinterpret_cast<Subr4>(f)(a[0], a[1], a[2], a[3]);
+    case 5: return reinterpret_cast<Subr5>(f)(a[0], a[1], a[2], a[3], a[4]);
+    case 6: return reinterpret_cast<Subr6>(f)(a[0], a[1], a[2], a[3], a[4], a[5]);
+    case 7: return reinterpret_cast<Subr7>(f)(a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
+    case 8: return reinterpret_cast<Subr8>(f)(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+    default:
+        using Subr9 = Value (*)(Value, Value, Value, Value, Value, Value, Value, Value, Value);
+        return reinterpret_cast<Subr9>(f)(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
+    }
+}
+
+Value apply_special(Value special, uint32_t arguments, uint32_t mode, Value) {
+    PrimitiveFrame frame(special);
+    Value forms = mode == ARGS_VECTOR ? vector_to_list(reinterpret_cast<const Value*>(arguments)) : arguments;
+    frame.link();
+    return reinterpret_cast<SpecialFunction>(primitive_function(special))(forms);
+}
+
+}  // namespace tolvar

@@ -1,0 +1,21 @@
+// The apply handlers of every callable value but the special-form words and
+// objects.
+#pragma once
+
+#include <cstdint>
+
+#include "core/eval.h"
+
+namespace tolvar {
+
+Value apply_lambda(Value function, uint32_t arguments, uint32_t mode, Value form);
+Value apply_lexical_closure(Value closure, uint32_t arguments, uint32_t mode, Value form);
+Value apply_gamma_closure(Value closure, uint32_t arguments, uint32_t mode, Value form);
+Value apply_syntax(Value function, uint32_t arguments, uint32_t mode, Value form);
+Value apply_closed_syntax(Value closure, uint32_t arguments, uint32_t mode, Value form);
+Value apply_primitive(Value primitive, uint32_t arguments, uint32_t mode, Value form);
+Value apply_special(Value special, uint32_t arguments, uint32_t mode, Value form);
+Value apply_predicate(Value predicate, uint32_t arguments, uint32_t mode, Value form);
+Value apply_object(Value object, uint32_t arguments, uint32_t mode, Value form);
+
+}  // namespace tolvar

@@ -1,0 +1,202 @@
+// Primitives that belong with evaluation: applying and mapping, sequencing
+// that is not a special-form word, backquote templates.
+#include "core/current_object.h"
+#include "core/errors.h"
+#include "core/frames.h"
+#include "core/memory.h"
+#include "core/registration.h"
+#include "core/special_forms.h"
+#include "core/symbols.h"
+
+namespace tolvar {
+
+static Value first(Value v) { return is_pair(v) ? car(v) : nil; }
+static Value rest(Value v) { return is_pair(v) ? cdr(v) : nil; }
+
+static Value p_eval(Value v) { return eval(v); }
+
+// (apply f a... list): the single arguments consed in front of the final
+// list, which is shared.
+static Value p_apply(Value* args) {
+    if (*args == end_marker) raise_error(ERR_NOT_A_FUNCTION, nil);
+    Value function = args[0];
+    const Value* last = last_argument(args);
+    Value list = last == args ? nil : *last;
+    for (const Value* a = last - 1; a > args; --a) list = cons(*a, list);
+    return apply_by_tag(function, list, ARGS_LIST, nil);
+}
+
+constexpr int MAX_MAP_LISTS = 8;
+
+// One step of map and for-each: an argument from each list, or the whole
+// value of an argument that is not a list; false once a list runs out.
+static bool next_map_arguments(Value* lists, int n, Value* step) {
+    for (int i = 0; i < n; ++i) {
+        Value l = lists[i];
+        if (l == nil) return false;
+        if (is_pair(l)) {
+            step[i] = car(l);
+            lists[i] = cdr(l);
+        } else {
+            step[i] = l;
+        }
+    }
+    step[n] = end_marker;
+    return true;
+}
+
+static int map_lists(Value* rest, Value* lists) {
+    int n = 0;
+    bool any_list = false;
+    for (; rest[n] != end_marker; ++n) {
+        if (n == MAX_MAP_LISTS) raise_error(ERR_TYPE, rest[n]);
+        lists[n] = rest[n];
+        if (tag_of(rest[n]) == T_LIST) any_list = true;
+    }
+    // Without a list nothing would end the iteration: no step is made.
+    return any_list ? n : 0;
+}
+
+static Value p_for_each(Value function, Value* rest) {
+    Value lists[MAX_MAP_LISTS], step[MAX_MAP_LISTS + 1];
+    int n = map_lists(rest, lists);
+    while (n && next_map_arguments(lists, n, step)) {
+        apply_by_tag(function, reinterpret_cast<uint32_t>(step), ARGS_VECTOR, nil);
+    }
+    return no_value;
+}
+
+static Value p_map(Value function, Value* rest) {
+    Value lists[MAX_MAP_LISTS], step[MAX_MAP_LISTS + 1];
+    int n = map_lists(rest, lists);
+    Value results = nil;
+    while (n && next_map_arguments(lists, n, step)) {
+        Value r = apply_by_tag(function, reinterpret_cast<uint32_t>(step), ARGS_VECTOR, nil);
+        results = cons(r, results);
+    }
+    // Built in reverse; reversed in place.
+    Value reversed = nil;
+    while (results != nil) {
+        Value next = cdr(results);
+        set_cdr_raw(results, reversed);
+        reversed = results;
+        results = next;
+    }
+    return reversed;
+}
+
+static Value p_void() { return no_value; }
+
+static Value p_mapatoms(Value function) {
+    Value result = nil;
+    for (uint32_t i = 0; i < symbol_table_size; ++i) {
+        Value symbol = symbol_of_index(i);
+        if (symbol_record(symbol)->name == 0) continue;
+        if (apply_value(function, symbol) != nil) result = cons(symbol, result);
+    }
+    return result;
+}
+
+static Value s_comment(Value) { return no_value; }
+
+static Value s_unless(Value forms) {
+    if (eval(first(forms)) != nil) return nil;
+    return eval_sequence(rest(forms));
+}
+
+static Value s_prog1(Value forms) {
+    Value result = eval(first(forms));
+    eval_each(rest(forms));
+    return result;
+}
+
+static Value s_try(Value forms) {
+    Value object = eval(first(forms));
+    if (object == nil) return nil;
+    ContextFrame frame;
+    frame.link();
+    set_current_object(object);
+    return eval_sequence(rest(forms));
+}
+
+static Value copy_top_level(Value list) {
+    Value head = nil, tail = nil;
+    for (; is_pair(list); list = cdr(list)) {
+        Value cell = cons(car(list), nil);
+        if (tail == nil) head = cell;
+        else set_cdr_raw(tail, cell);
+        tail = cell;
+    }
+    return head;
+}
+
+static Value quasi(Value template_value) {
+    if (!is_pair(template_value)) return template_value;
+    Value e = car(template_value), r = cdr(template_value);
+    if (!is_pair(e)) return cons(e, quasi(r));
+    if (car(e) == sym_unquote) {
+        Value value = eval(first(cdr(e)));
+        return cons(value, quasi(r));
+    }
+    if (car(e) == sym_unquote_splicing) {
+        Value tail = quasi(r);
+        if (!is_pair(cdr(e))) return tail;
+        Value copy = copy_top_level(eval(car(cdr(e))));
+        if (copy == nil) return tail;
+        Value last = copy;
+        while (is_pair(cdr(last))) last = cdr(last);
+        set_cdr_raw(last, tail);
+        return copy;
+    }
+    Value head = quasi(e);
+    return cons(head, quasi(r));
+}
+
+static Value s_quasiquote(Value forms) { return quasi(forms); }
+
+static Value s_put(Value forms) {
+    Value object = eval(first(forms));
+    Value symbol = first(rest(forms));
+    Value value = eval(first(rest(rest(forms))));
+    Value saved = self;
+    set_current_object(object);
+    try {
+        set_symbol_value(symbol, value);
+    } catch (...) {
+        set_current_object(saved);
+        throw;
+    }
+    set_current_object(saved);
+    return value;
+}
+
+static Value s_free(Value forms) {
+    Value x = first(forms);
+    if (tag_of(x) == T_VARIABLE) return truth(*lexical_slot_address(x, frame_chain_head) == no_value);
+    return truth(eval(x) == no_value);
+}
+
+static Value s_test(Value forms) {
+    Value x = first(forms);
+    if (eval(x) == nil) raise_error(ERR_TYPE, x);
+    return no_value;
+}
+
+void register_evaluator_primitives() {
+    register_special("unless", s_unless);
+    register_special("prog1", s_prog1);
+    register_special("try", s_try);
+    register_special("quasiquote", s_quasiquote);
+    register_special("put!", s_put);
+    register_special("comment", s_comment);
+    register_subr1("eval", p_eval);
+    register_subr_rest0("apply", p_apply);
+    register_subr_rest1("for-each", p_for_each);
+    register_subr_rest1("map", p_map);
+    register_subr0("void", p_void);
+    register_special("free?", s_free, DESC_MARKED);
+    register_special("test", s_test, DESC_MARKED);
+    register_subr1("mapatoms", p_mapatoms, DESC_MARKED);
+}
+
+}  // namespace tolvar

@@ -1,0 +1,14 @@
+// Symbol lookup inside an object context (self is a class or an instance):
+// the object's overrides, its class's methods, values and slots, then the
+// global value.
+#pragma once
+
+#include "core/value.h"
+
+namespace tolvar {
+
+bool object_symbol_bound(Value symbol);
+Value object_symbol_value(Value symbol);
+void set_object_symbol_value(Value symbol, Value value);
+
+}  // namespace tolvar

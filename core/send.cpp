@@ -1,0 +1,94 @@
+#include "core/send.h"
+
+#include "core/calls.h"
+#include "core/current_object.h"
+#include "core/errors.h"
+#include "core/frames.h"
+#include "core/native_stack.h"
+#include "core/symbols.h"
+
+namespace tolvar {
+
+DeferredThrow deferred_throw;
+
+static Value first(Value v) { return is_pair(v) ? car(v) : nil; }
+static Value rest(Value v) { return is_pair(v) ? cdr(v) : nil; }
+
+Value eval_send(Value word, uint32_t arguments, uint32_t mode, Value) {
+    PrimitiveFrame frame(word);
+    Value object, selector;
+    const Value* vector;
+    if (mode == ARGS_VECTOR) {
+        const Value* v = reinterpret_cast<const Value*>(arguments);
+        object = v[0] == end_marker ? nil : v[0];
+        selector = (v[0] == end_marker || v[1] == end_marker) ? nil : v[1];
+        vector = v[0] == end_marker ? v : (v[1] == end_marker ? v + 1 : v + 2);
+    } else {
+        Value forms = arguments;
+        object = eval(first(forms));
+        selector = first(rest(forms));
+        Value* base = lisp_stack_top;
+        for (Value a = rest(rest(forms)); is_pair(a); a = cdr(a)) {
+            Value v = mode == ARGS_FORMS ? eval(car(a)) : car(a);
+            push_checked(v);
+        }
+        push_checked(end_marker);
+        vector = base;
+    }
+    frame.link();
+    ContextFrame context;
+    context.link();
+    set_current_object(object);
+    Value method = eval(selector);
+    return apply_by_tag(method, reinterpret_cast<uint32_t>(vector), ARGS_VECTOR, selector);
+}
+
+Value send_to_object_vector(Value receiver, Value selector, const Value* arguments) {
+    ContextFrame frame;
+    if (is_symbol(receiver)) receiver = eval_symbol(receiver);
+    // A method sent from native code has no lexical parent.
+    frame.function_frame = nullptr;
+    frame.link();
+    set_current_object(receiver);
+    return apply_value_vector(selector, arguments);
+}
+
+Value send_to_object_protected_vector(Value receiver, Value selector, const Value* arguments) {
+    ContextFrame frame;
+    if (is_symbol(receiver)) receiver = eval_symbol(receiver);
+    frame.function_frame = nullptr;
+    try {
+        frame.link();
+        set_current_object(receiver);
+        return apply_value_vector(selector, arguments);
+    } catch (const thrower& t) {
+        deferred_throw = {t.tag, t.value};
+    } catch (...) {
+        // Nothing but a throw may leave toward Windows: any other exit goes
+        // on as a throw to the top level from the pump.
+        deferred_throw = {sym_toplevel, nil};
+    }
+    return no_value;
+}
+
+void rethrow_deferred_throw() {
+    if (deferred_throw.tag == nil) return;
+    DeferredThrow t = deferred_throw;
+    deferred_throw = {nil, nil};
+    throw_to_tag(t.tag, t.value);
+}
+
+Value apply_object(Value object, uint32_t arguments, uint32_t mode, Value) {
+    check_native_stack();
+    ContextFrame frame;
+    frame.link();
+    set_current_object(object);
+    if (mode == ARGS_VECTOR) {
+        Value result = no_value;
+        for (const Value* v = reinterpret_cast<const Value*>(arguments); *v != end_marker; ++v) result = eval(*v);
+        return result;
+    }
+    return eval_sequence(arguments);
+}
+
+}  // namespace tolvar

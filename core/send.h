@@ -1,0 +1,24 @@
+// Message sends: bind self to the receiver and apply what the selector
+// names in the receiver's context.
+#pragma once
+
+#include <cstdint>
+
+#include "core/eval.h"
+
+namespace tolvar {
+
+// A throw out of a protected send, thrown again by the message pump.
+struct DeferredThrow {
+    Value tag = nil;
+    Value value = nil;
+};
+extern DeferredThrow deferred_throw;
+
+// Throws the deferred throw again when one is pending (after a message was
+// dispatched).
+void rethrow_deferred_throw();
+
+Value eval_send(Value word, uint32_t arguments, uint32_t mode, Value form);
+
+}  // namespace tolvar

@@ -1,0 +1,281 @@
+// The special forms the evaluator handles itself: each is a special-form
+// word, a PrimitiveCell with a tag of its own between 32 and 54, whose
+// handler receives the unevaluated rest of the form.
+#include "core/special_forms.h"
+
+#include <cstring>
+
+#include "core/calls.h"
+#include "core/errors.h"
+#include "core/event_poll.h"
+#include "core/form_compiler.h"
+#include "core/frames.h"
+#include "core/registration.h"
+#include "core/send.h"
+#include "core/symbols.h"
+#include "library/reals.h"
+
+namespace tolvar {
+
+Value sym_else = nil, sym_arrow = nil, sym_unquote = nil, sym_unquote_splicing = nil;
+Value sym_name = nil, sym_destroy = nil, sym_stop = nil;
+
+// Taking a part of a form that lacks it gives nil.
+static Value first(Value v) { return is_pair(v) ? car(v) : nil; }
+static Value rest(Value v) { return is_pair(v) ? cdr(v) : nil; }
+
+// The rest of the form as a list of forms: in mode 2 the argument vector.
+static Value forms_of(uint32_t arguments, uint32_t mode) {
+    return mode == ARGS_VECTOR ? vector_to_list(reinterpret_cast<const Value*>(arguments)) : arguments;
+}
+
+static Value eval_quote(Value, uint32_t args, uint32_t mode, Value) {
+    if (mode == ARGS_VECTOR) {
+        const Value* v = reinterpret_cast<const Value*>(args);
+        return *v == end_marker ? nil : *v;
+    }
+    return first(args);
+}
+
+static Value eval_if(Value, uint32_t args, uint32_t mode, Value) {
+    Value forms = forms_of(args, mode);
+    if (eval(first(forms)) != nil) return eval(first(rest(forms)));
+    return eval_sequence(rest(rest(forms)));
+}
+
+static Value eval_when(Value, uint32_t args, uint32_t mode, Value) {
+    Value forms = forms_of(args, mode);
+    if (eval(first(forms)) == nil) return nil;
+    return eval_sequence(rest(forms));
+}
+
+static Value eval_cond(Value, uint32_t args, uint32_t mode, Value) {
+    for (Value clauses = forms_of(args, mode); is_pair(clauses); clauses = cdr(clauses)) {
+        Value clause = car(clauses);
+        Value test = first(clause);
+        Value value = test == sym_else ? t_object : eval(test);
+        if (value == nil) continue;
+        Value body = rest(clause);
+        if (body == nil) return value;
+        if (first(body) == sym_arrow) {
+            // The receiver is evaluated, so that a lambda or a gamma closes
+            // over the current call; a symbol gives its value as usual.
+            Value receiver = eval(first(rest(body)));
+            return apply_value(receiver, value);
+        }
+        return eval_sequence(body);
+    }
+    return no_value;
+}
+
+static Value eval_set(Value, uint32_t args, uint32_t mode, Value) {
+    Value forms = forms_of(args, mode);
+    Value target = first(forms);
+    switch (tag_of(target)) {
+    case T_VARIABLE: {
+        Value v = eval(first(rest(forms)));
+        *lexical_slot_address(target, frame_chain_head) = v;
+        return v;
+    }
+    case T_SYMBOL: {
+        Value v = eval(first(rest(forms)));
+        set_symbol_value(target, v);
+        return v;
+    }
+    default: raise_error(ERR_TYPE, target);
+    }
+}
+
+// The whole form to compile: in mode 2 it is rebuilt from the head symbol
+// and the argument vector.
+static Value whole_form(Value head, uint32_t args, uint32_t mode, Value form) {
+    if (mode != ARGS_VECTOR && is_pair(form)) return form;
+    return cons(head, forms_of(args, mode));
+}
+
+static Value eval_new_clause(Value, uint32_t args, uint32_t mode, Value form) {
+    return compile_lexical(whole_form(sym_new_clause, args, mode, form));
+}
+
+static bool case_key_matches(Value a, Value b) {
+    if (tag_of(a) == T_REAL && tag_of(b) == T_REAL) return real_value(a) == real_value(b);
+    return a == b;
+}
+
+static Value eval_case(Value, uint32_t args, uint32_t mode, Value) {
+    Value forms = forms_of(args, mode);
+    Value key = eval(first(forms));
+    for (Value clauses = rest(forms); is_pair(clauses); clauses = cdr(clauses)) {
+        Value clause = car(clauses);
+        Value keys = first(clause);
+        bool match = false;
+        if (is_pair(keys)) {
+            for (Value k = keys; is_pair(k) && !match; k = cdr(k)) match = case_key_matches(car(k), key);
+        } else {
+            match = case_key_matches(keys, key) || keys == sym_t || keys == sym_else;
+        }
+        if (match) return eval_sequence(rest(clause));
+    }
+    return no_value;
+}
+
+static Value eval_repeat(Value, uint32_t args, uint32_t mode, Value) {
+    Value forms = forms_of(args, mode);
+    uint32_t n = value_to_ulong(eval(first(forms)));
+    Value body = rest(forms);
+    for (uint32_t i = 0; i < n; ++i) eval_each(body);
+    return no_value;
+}
+
+static Value eval_until(Value, uint32_t args, uint32_t mode, Value) {
+    Value forms = forms_of(args, mode);
+    Value test = first(forms), body = rest(forms);
+    do {
+        event_poll();
+        eval_each(body);
+    } while (eval(test) == nil);
+    return no_value;
+}
+
+static Value eval_while(Value, uint32_t args, uint32_t mode, Value) {
+    Value forms = forms_of(args, mode);
+    Value test = first(forms), body = rest(forms);
+    while (eval(test) != nil) {
+        event_poll();
+        eval_each(body);
+    }
+    return no_value;
+}
+
+static Value eval_begin(Value, uint32_t args, uint32_t mode, Value) { return eval_sequence(forms_of(args, mode)); }
+
+static Value eval_or(Value, uint32_t args, uint32_t mode, Value) {
+    for (Value forms = forms_of(args, mode); is_pair(forms); forms = cdr(forms)) {
+        Value v = eval(car(forms));
+        if (v != nil) return v;
+    }
+    return nil;
+}
+
+static Value eval_and(Value, uint32_t args, uint32_t mode, Value) {
+    Value result = t_object;
+    for (Value forms = forms_of(args, mode); is_pair(forms); forms = cdr(forms)) {
+        result = eval(car(forms));
+        if (result == nil) return nil;
+    }
+    return result;
+}
+
+static Value eval_lambda(Value, uint32_t args, uint32_t mode, Value form) {
+    return compile_lexical(whole_form(sym_lambda, args, mode, form));
+}
+
+static Value eval_syntax(Value, uint32_t args, uint32_t mode, Value form) {
+    return compile_lexical(whole_form(sym_syntax, args, mode, form));
+}
+
+static Value eval_gamma_form(Value, uint32_t args, uint32_t mode, Value form) {
+    return eval(compile_lexical(whole_form(sym_gamma, args, mode, form)));
+}
+
+static Value eval_syntax_gamma_form(Value, uint32_t args, uint32_t mode, Value form) {
+    return eval(compile_lexical(whole_form(sym_syntax_gamma, args, mode, form)));
+}
+
+// Each binding's value is stored before the next init is evaluated, so
+// every init sees the variables bound before it.
+static Value eval_let(Value, uint32_t args, uint32_t mode, Value) {
+    Value forms = forms_of(args, mode);
+    for (Value bindings = first(forms); is_pair(bindings); bindings = cdr(bindings)) {
+        Value binding = car(bindings);
+        Value variable = first(binding);
+        Value init = rest(binding);
+        Value v = is_pair(init) ? eval(car(init)) : no_value;
+        if (tag_of(variable) == T_VARIABLE) *lexical_slot_address(variable, frame_chain_head) = v;
+        else if (tag_of(variable) == T_SYMBOL) set_symbol_value(variable, v);
+        else raise_error(ERR_TYPE, binding);
+    }
+    return eval_sequence(rest(forms));
+}
+
+// The recorded list ((symbol . old value) ...) grows as each binding is
+// made, so that a failing init still restores the bindings before it.
+static void fluid_let_restore(uint32_t recorded) {
+    for (Value r = recorded; is_pair(r); r = cdr(r)) set_symbol_value(car(car(r)), cdr(car(r)));
+}
+
+static Value eval_fluid_let(Value, uint32_t args, uint32_t mode, Value) {
+    Value forms = forms_of(args, mode);
+    CleanupFrame frame;
+    frame.cleanup_function = fluid_let_restore;
+    frame.cleanup_argument = nil;
+    frame.link();
+    for (Value bindings = first(forms); is_pair(bindings); bindings = cdr(bindings)) {
+        Value binding = car(bindings);
+        Value symbol = first(binding);
+        if (!is_symbol(symbol)) raise_error(ERR_TYPE, binding);
+        Value old = symbol_value(symbol);
+        Value init = rest(binding);
+        Value v = is_pair(init) ? eval(car(init)) : no_value;
+        frame.cleanup_argument = cons(cons(symbol, old), frame.cleanup_argument);
+        set_symbol_value(symbol, v);
+    }
+    Value result = eval_sequence(rest(forms));
+    frame.run();
+    return result;
+}
+
+ApplyHandler special_form_handler(uint32_t tag) {
+    switch (tag) {
+    case 32: return eval_quote;
+    case 33: return eval_if;
+    case 34: return eval_when;
+    case 36: return eval_cond;
+    case 37: return eval_set;
+    case 38: return eval_new_clause;
+    case 39: return eval_case;
+    case 40: return eval_repeat;
+    case 41: return eval_until;
+    case 42: return eval_while;
+    case 43: return eval_begin;
+    case 44: return eval_or;
+    case 45: return eval_and;
+    case 46: return eval_lambda;
+    case 47: return eval_send;
+    case 48: return eval_gamma_form;
+    case 49: return eval_syntax;
+    case 50: return eval_fluid_let;
+    case 52: return eval_syntax_gamma_form;
+    case 54: return eval_let;
+    default: return nullptr;
+    }
+}
+
+struct FormName {
+    const char* name;
+    uint32_t tag;
+};
+
+static const FormName form_names[] = {
+    {"quote", 32}, {"if", 33}, {"when", 34}, {"cond", 36}, {"set!", 37}, {"new-clause", 38},
+    {"case", 39}, {"repeat", 40}, {"until", 41}, {"while", 42}, {"begin", 43}, {"let", 54},
+    {"let*", 54}, {"letrec", 54}, {"fluid-let", 50}, {"or", 44}, {"and", 45}, {"lambda", 46},
+    {"send", 47}, {"gamma", 48}, {"syntax", 49}, {"syntax-gamma", 52},
+};
+
+void eval_module_init() {
+    sym_unquote = define_global("unquote", no_value);
+    sym_unquote_splicing = define_global("unquote-splicing", no_value);
+    sym_else = define_global("else", no_value);
+    sym_name = define_global("name", no_value);
+    sym_arrow = define_global("=>", no_value);
+    sym_toplevel = define_global("toplevel", no_value);
+    sym_cancel = define_global("cancel", no_value);
+    sym_stop = define_global("stop", no_value);
+    sym_destroy = define_global("destroy", no_value);
+    for (const FormName& f : form_names) register_primitive(f.name, nullptr, 0, f.tag);
+    compiler_module_init();
+    register_evaluator_primitives();
+}
+
+}  // namespace tolvar

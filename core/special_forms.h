@@ -1,0 +1,20 @@
+// The special forms handled by the evaluator itself, and the evaluator's
+// module initialisation.
+#pragma once
+
+#include <cstdint>
+
+#include "core/eval.h"
+
+namespace tolvar {
+
+// The handler of a special-form tag (32-54), null for the value tags there.
+ApplyHandler special_form_handler(uint32_t tag);
+
+extern Value sym_else, sym_arrow, sym_unquote, sym_unquote_splicing, sym_name, sym_destroy, sym_stop;
+
+void eval_module_init();
+// The evaluator's primitives and special primitives (apply, map, quasiquote…).
+void register_evaluator_primitives();
+
+}  // namespace tolvar

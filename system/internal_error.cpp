@@ -1,0 +1,34 @@
+#include "system/internal_error.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "system/quit.h"
+#include "ui/modal_dialog.h"
+
+namespace tolvar {
+
+constexpr int INTERNAL_ERROR_ALERT = 5500;
+constexpr int DETAILS_ALERT = 6100;
+constexpr int BUTTON_QUIT = 2;
+constexpr int BUTTON_DETAILS = 3;
+
+void internal_error_alert(const char* format, ...) {
+    char message[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    uint8_t counted[256];
+    size_t n = std::strlen(message);
+    counted[0] = static_cast<uint8_t>(n);
+    std::memcpy(counted + 1, message, n);
+    const uint8_t empty[1] = {0};
+    set_dialog_params(counted, empty, empty, empty);
+    int button = modal_dialog(INTERNAL_ERROR_ALERT + language, 0);
+    if (button == BUTTON_DETAILS) button = modal_dialog(DETAILS_ALERT + language, 0);
+    if (button == BUTTON_QUIT) quit();
+}
+
+}  // namespace tolvar
