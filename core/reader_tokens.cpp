@@ -134,41 +134,50 @@ static Value read_symbol() {
     return intern_token(text);
 }
 
-Value read_token() {
+// Passes blanks, line ends and comments; false at the end of input.
+static bool skip_blanks() {
     for (;;) {
         uint32_t c = reader_lookahead;
-        if (c == END_OF_INPUT) return TOKEN_END;
+        if (c == END_OF_INPUT) return false;
         uint8_t klass = char_class(c);
-        switch (klass) {
-        case CC_ESCAPE: case CC_CONSTITUENT: return read_symbol();
-        case CC_OPEN: return read_list(false, TOKEN_CLOSE);
-        case CC_CLOSE: case CC_CLOSE_LIKE:
-            // The character after the close is read by the next step.
-            reader_lookahead = ' ';
-            return TOKEN_CLOSE;
-        case CC_DOT: input_char(); return TOKEN_DOT;
-        case CC_MACRO: return read_macro_character();
-        case CC_STRING: return read_string();
-        case CC_DIGIT: case CC_SIGN: return read_number_or_symbol();
-        case CC_SYMBOL_TOKEN1: case CC_SYMBOL_TOKEN2: case CC_SYMBOL_TOKEN3:
-        case CC_INT8_TOKEN: case CC_INT16_TOKEN: case CC_VARIABLE_TOKEN:
-            return read_binary_token(klass);
-        case CC_SOURCE_REFERENCE: return read_source_reference();
-        case CC_CLOSE_BRACE:
-            reader_lookahead = ' ';
-            return TOKEN_CLOSE_BRACE;
-        case CC_COMMENT:
+        if (klass < CC_COMMENT) return true;
+        if (klass == CC_COMMENT) {
             do c = input_char();
             while (c != END_OF_INPUT && char_class(c) != CC_LINE_END);
-            [[fallthrough]];
-        case CC_LINE_END: case CC_BLANK:
-            if (input_char() == END_OF_INPUT) return TOKEN_END;
-            break;
-        default:  // class 16, and any class no rule exists for
-            raise_error(ERR_TYPE, nil);
+        } else if (klass > CC_BLANK) {
+            raise_error(ERR_TYPE, nil);  // a class no rule exists for
         }
+        if (input_char() == END_OF_INPUT) return false;
     }
 }
+
+// The token that starts at the lookahead, which is no blank.
+static Value token_here() {
+    uint8_t klass = char_class(reader_lookahead);
+    switch (klass) {
+    case CC_ESCAPE: case CC_CONSTITUENT: return read_symbol();
+    case CC_OPEN: return read_list(false, TOKEN_CLOSE);
+    case CC_CLOSE: case CC_CLOSE_LIKE:
+        // The character after the close is read by the next step.
+        reader_lookahead = ' ';
+        return TOKEN_CLOSE;
+    case CC_DOT: input_char(); return TOKEN_DOT;
+    case CC_MACRO: return read_macro_character();
+    case CC_STRING: return read_string();
+    case CC_DIGIT: case CC_SIGN: return read_number_or_symbol();
+    case CC_SYMBOL_TOKEN1: case CC_SYMBOL_TOKEN2: case CC_SYMBOL_TOKEN3:
+    case CC_INT8_TOKEN: case CC_INT16_TOKEN: case CC_VARIABLE_TOKEN:
+        return read_binary_token(klass);
+    case CC_SOURCE_REFERENCE: return read_source_reference();
+    case CC_CLOSE_BRACE:
+        reader_lookahead = ' ';
+        return TOKEN_CLOSE_BRACE;
+    default:  // class 16
+        raise_error(ERR_TYPE, nil);
+    }
+}
+
+Value read_token() { return skip_blanks() ? token_here() : TOKEN_END; }
 
 static Value next_token_not_skipped() {
     Value token;
@@ -187,10 +196,14 @@ Value read_required_datum() {
 // that reads nothing) would leave the list on the same character for ever:
 // the character is then taken.
 static Value next_element() {
-    uint32_t before = characters_taken;
-    Value token = next_token_not_skipped();
-    if (characters_taken == before && !is_token_code(token)) input_char();
-    return token;
+    for (;;) {
+        if (!skip_blanks()) return TOKEN_END;
+        uint32_t before = characters_taken;
+        Value token = token_here();
+        if (token == TOKEN_SKIPPED) continue;
+        if (characters_taken == before && !is_token_code(token)) input_char();
+        return token;
+    }
 }
 
 Value read_list(bool end_allowed, Value closing) {

@@ -2,9 +2,9 @@
 # first line ("; options: -p"), then compares standard output with the
 # expected file and the exit status with the one the expected output implies
 # (1 when a line of it begins with "Error:", else 0).
-file(STRINGS ${SOURCE} first_line LIMIT_COUNT 1)
+file(READ ${SOURCE} head LIMIT 200)
 set(options "")
-if(first_line MATCHES "^; options:(.*)$")
+if(head MATCHES "^; options:([^\n]*)")
     separate_arguments(options UNIX_COMMAND "${CMAKE_MATCH_1}")
 endif()
 
