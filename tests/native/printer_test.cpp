@@ -17,39 +17,13 @@
 #include "library/string_output.h"
 #include "library/strings.h"
 #include "tests/support/forms.h"
+#include "tests/support/output_capture.h"
 #include "tests/support/test_support.h"
 
 using namespace tolvar;
 using namespace tolvar::test;
 
 namespace {
-
-std::string captured;
-int32_t capture(uint8_t c, uint32_t) {
-    captured.push_back(static_cast<char>(c));
-    return c;
-}
-
-// Output into `captured` for the length of a scope.
-class Capture {
-public:
-    Capture() {
-        captured.clear();
-        output_function = capture;
-        output_target = 0;
-        output_state = nil;
-        frame_.link();
-    }
-
-private:
-    OutputFrame frame_;
-};
-
-std::string printed(Value v, PrintForm form) {
-    Capture capture;
-    print_value(v, form);
-    return captured;
-}
 
 Value read_text(const char* text) {
     TextInput input(reinterpret_cast<const uint8_t*>(text), static_cast<int32_t>(std::strlen(text)));
@@ -219,7 +193,7 @@ TEST_F(Printer, PrimitivesOnAHandleStream) {
         Value answer = c.stream_first ? apply_value(sym(c.primitive), stream, c.value)
                                       : apply_value(sym(c.primitive), c.value, stream);
         EXPECT_EQ(answer, c.value);
-        EXPECT_EQ(output_function, capture);
+        EXPECT_EQ(output_function, capture_char);
         EXPECT_EQ(escape_mode, ESCAPE_NONE);
         Value h = apply_value(sym("adjust-handle-struct"), s);
         Handle handle = cell_data_word(h);
@@ -229,7 +203,7 @@ TEST_F(Printer, PrimitivesOnAHandleStream) {
         // The stream is spent: its character function refuses, and the
         // channel and the escape mode come back all the same.
         expect_error(ERR_TYPE, [&] { apply_value(sym("fprinc"), stream, sym("z")); });
-        EXPECT_EQ(output_function, capture);
+        EXPECT_EQ(output_function, capture_char);
         EXPECT_EQ(escape_mode, ESCAPE_NONE);
         EXPECT_EQ(captured, "");
         DisposeHandle(handle);

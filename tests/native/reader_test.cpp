@@ -14,29 +14,13 @@
 #include "library/reals.h"
 #include "library/strings.h"
 #include "tests/support/forms.h"
+#include "tests/support/output_capture.h"
 #include "tests/support/test_support.h"
 
 using namespace tolvar;
 using namespace tolvar::test;
 
 namespace {
-
-std::string captured;
-int32_t capture(uint8_t c, uint32_t) {
-    captured.push_back(static_cast<char>(c));
-    return c;
-}
-
-std::string printed(Value v, PrintForm form = PRINT_DISPLAY) {
-    captured.clear();
-    OutputFrame frame;
-    output_function = capture;
-    output_target = 0;
-    output_state = nil;
-    frame.link();
-    print_value(v, form);
-    return captured;
-}
 
 // Every datum of a text, as successive top-level reads take them.
 std::vector<Value> read_all(const std::string& text) {

@@ -177,6 +177,11 @@ TEST_F(Streams, Selection) {
     for (Value stream : bad) {
         expect_error(ERR_TYPE, [&] { select_output_stream(stream); });
     }
+    // Character primitives exist to be the car of a stream: called from the
+    // language they do nothing.
+    for (const char* name : {"handle-putc", "handle-getc", "buffer-getc", "editputc", "general-putc", "general-getc"}) {
+        EXPECT_EQ(call(name), no_value) << name;
+    }
     // terminal-out stands for nil.
     Value stream = cons(primitive("handle-putc"), s);
     set_symbol_global_value(sym("terminal-out"), stream);
