@@ -1,5 +1,6 @@
 #include "core/boot.h"
 
+#include "core/collector.h"
 #include "core/errors.h"
 #include "core/form_compiler.h"
 #include "core/memory.h"
@@ -14,6 +15,8 @@ namespace tolvar {
 
 void memory_module_init();
 void symbols_module_init();
+void definitions_module_init();
+void object_system_module_init();
 void streams_module_init();
 void printer_module_init();
 void reader_module_init();
@@ -26,7 +29,7 @@ const ModuleEntry master_modules[] = {
     {"buffer comparison", nullptr},
     {"(empty)", nullptr},
     {"record databases", nullptr},
-    {"definitions", nullptr},
+    {"definitions", definitions_module_init},
     {"character streams", streams_module_init},
     {"errors", errors_module_init},
     {"evaluator", eval_module_init},
@@ -37,13 +40,13 @@ const ModuleEntry master_modules[] = {
     {"equality", nullptr},
     {"memory zones", nullptr},
     {"numbers", nullptr},
-    {"object system", nullptr},
+    {"object system", object_system_module_init},
     {"printer", printer_module_init},
     {"processes", nullptr},
     {"profiler", nullptr},
     {"prolog", nullptr},
     {"reader", reader_module_init},
-    {"collector", nullptr},
+    {"collector", collector_module_init},
     {"buffer search", nullptr},
     {"position", nullptr},
     {"sets", nullptr},

@@ -163,10 +163,10 @@ static Value s_put(Value forms) {
     try {
         set_symbol_value(symbol, value);
     } catch (...) {
-        set_current_object(saved);
+        restore_current_object(saved);
         throw;
     }
-    set_current_object(saved);
+    restore_current_object(saved);
     return value;
 }
 

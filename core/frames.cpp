@@ -34,7 +34,7 @@ void CleanupFrame::run() {
 }
 
 ContextFrame::ContextFrame() : saved_self(self) {}
-ContextFrame::~ContextFrame() { set_current_object(saved_self); }
+ContextFrame::~ContextFrame() { restore_current_object(saved_self); }
 
 ReaderFrame::ReaderFrame()
     : saved_input_state(input_state), saved_input_object(input_object),

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/channels.h"
+#include "core/collector.h"
 #include "core/current_object.h"
 #include "core/errors.h"
 #include "core/event_poll.h"
@@ -53,6 +54,7 @@ uint8_t* c_stack_base = nullptr;
 uint8_t* c_stack_limit = nullptr;
 
 bool memory_growable = true;
+uint32_t cons_threshold = 2;
 
 // Symbol offsets and cell offsets must fit the 24-bit payload.
 constexpr uint32_t MAX_SYMBOL_ENTRIES = (1u << 24) / 16 - 1;
@@ -164,6 +166,7 @@ bool setup_memory_zones(const MemoryProfile& given, uint32_t total_wanted) {
     Value sentinel = cons(nil, nil);
     indirect_sentinel = indirect_chain_head = payload_of(sentinel);
     memory_growable = true;
+    read_gc_stress_setting();
 
     reset_channels();
     events_off_depth = 0;
@@ -182,6 +185,7 @@ void dispose_memory_zones() {
     lisp_stack_base = lisp_stack_top = lisp_stack_limit = nullptr;
     prolog_stack_base = trail_top = nullptr;
     cell_count = free_cell_count = free_list = heap_size = 0;
+    cons_threshold = 2;
     indirect_chain_head = indirect_sentinel = 0;
 }
 
@@ -196,12 +200,21 @@ void dispose_memory_zones() {
 }
 
 void cons_slow_path() {
+    if (free_cell_count >= 2) {
+        // The stress mode's collection: nothing is short.
+        collect_garbage(0);
+        return;
+    }
     collect_garbage(0);
     if (free_cell_count < MIN_CELL_GROWTH) grow_cell_zone(1);
     if (free_cell_count < 2) out_of_memory();
 }
 
 void ensure_heap_space_slow(uint32_t n) {
+    if (heap_top + n <= heap_limit && free_cell_count >= 2) {
+        collect_garbage(0);
+        return;
+    }
     collect_garbage(0);
     if (free_cell_count < MIN_CELL_GROWTH) grow_cell_zone(1);
     if (heap_top + n <= heap_limit && free_cell_count >= 2) return;
@@ -209,7 +222,15 @@ void ensure_heap_space_slow(uint32_t n) {
 }
 
 Value alloc_indirect(uint32_t size, uint32_t value_tag, uint32_t header) {
-    Value fresh = cons(0, 0);
+    // ensure_heap_space left at least 2 free cells: the cell is taken
+    // without any collection, which would move the body being committed.
+    if (free_cell_count == 0) out_of_memory();
+    --free_cell_count;
+    uint32_t fresh_offset = free_list;
+    free_list = payload_of(cell_at(fresh_offset)->word1);
+    cell_at(fresh_offset)->word0 = 0;
+    cell_at(fresh_offset)->word1 = 0;
+    Value fresh = make_value(T_LIST, fresh_offset);
     uint32_t offset = indirect_sentinel;
     Cell* indirect = cell_at(offset);
     indirect->word0 = (header << TAG_SHIFT) | payload_of(fresh);

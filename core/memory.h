@@ -71,9 +71,13 @@ void dispose_memory_zones();
 
 // The one allocator of cells. Collects below 2 free cells, grows below 5,000
 // after that, and ends in the "Out of Memory" alert when still short.
+// Below this many free cells an allocation takes the slow path: 2, or
+// higher while the collector's stress mode is on.
+extern uint32_t cons_threshold;
+
 void cons_slow_path();  // refills the free list or does not return
 inline Value cons(Value a, Value b) {
-    if (free_cell_count < 2) cons_slow_path();
+    if (free_cell_count < cons_threshold) cons_slow_path();
     --free_cell_count;
     Cell* c = cell_at(free_list);
     uint32_t offset = free_list;
@@ -94,7 +98,7 @@ inline Value make_box(uint32_t value_tag, uint32_t header, uint32_t data) {
 void ensure_heap_space_slow(uint32_t n);
 inline void ensure_heap_space(uint32_t n) {
     n &= 0xFFFF;
-    if (heap_top + n > heap_limit || free_cell_count < 2) ensure_heap_space_slow(n);
+    if (heap_top + n > heap_limit || free_cell_count < cons_threshold) ensure_heap_space_slow(n);
 }
 
 // Commits size bytes at heap_top as the body of a new indirect.
@@ -112,8 +116,6 @@ inline uint32_t heap_used_bytes() { return static_cast<uint32_t>(heap_top - heap
 uint32_t indirect_body_size(const Cell* indirect);
 uint32_t instance_body_size(const uint8_t* body);
 
-// Runs a full collection. Supplied by the collector.
-void collect_garbage(int flag);
 
 // Lisp stack pushes; every word below the top is a root.
 inline void push_value(Value v) { *lisp_stack_top++ = v; }

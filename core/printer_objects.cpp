@@ -1,23 +1,20 @@
 // The printed forms of instances, classes, callables and pointer values.
-#include <cstring>
-
 #include "core/eval.h"
 #include "core/handles.h"
 #include "core/printer.h"
 #include "core/registration.h"
 #include "core/streams.h"
 #include "core/symbols.h"
+#include "library/classes.h"
 
 namespace tolvar {
 
 bool instance_printing = false;
 
 static Value sym_print_self = nil;
-static Value sym_obj_root = nil;
 
 void define_printer_object_symbols() {
     sym_print_self = define_global("print-self", no_value);
-    sym_obj_root = define_global("obj-root", no_value);
 }
 
 // The instance prints the string its print-self answers. An instance met
@@ -36,41 +33,18 @@ void print_instance(Value instance) {
     else print_value(text, PRINT_HUMAN);
 }
 
-// Class records: the class, its native link, its overrides, then its name
-// symbol; the genealogy (the precedence list) is the ninth word.
-constexpr uint32_t CLASS_NAME_OFFSET = 12;
-constexpr uint32_t CLASS_GENEALOGY_OFFSET = 32;
-
-static Value class_word(Value klass, uint32_t offset) {
-    Value word;
-    std::memcpy(&word, cell_data_bytes(klass) + offset, 4);
-    return word;
-}
-
-static bool is_class_record(Value v) {
-    return tag_of(v) == T_CLASS && v != no_current_object && header_tag(v) == H_CLASS;
-}
-
 // A mixin is a class that does not inherit from obj-root.
-static bool is_mixin(Value klass) {
-    for (Value l = class_word(klass, CLASS_GENEALOGY_OFFSET); is_pair(l); l = cdr(l)) {
-        Value ancestor = car(l);
-        if (is_class_record(ancestor) && class_word(ancestor, CLASS_NAME_OFFSET) == sym_obj_root) return false;
-    }
-    return true;
-}
-
 void print_class(Value klass) {
     if (klass == no_current_object) {
         print_c_string("#<class TOLVAR>");
         return;
     }
-    if (!is_class_record(klass)) {
+    if (header_tag(klass) != H_CLASS) {
         print_c_string("#<keyword>");
         return;
     }
-    print_c_string(is_mixin(klass) ? "#<mixin " : "#<class ");
-    Value name = class_word(klass, CLASS_NAME_OFFSET);
+    print_c_string(is_mixin_class(klass) ? "#<mixin " : "#<class ");
+    Value name = instance_class_name(klass);
     if (is_symbol(name)) print_name(name);
     output_char('>');
 }

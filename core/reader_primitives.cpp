@@ -1,6 +1,7 @@
 // The reader's primitives and its module initialisation.
 #include <string>
 
+#include "core/collector.h"
 #include "core/errors.h"
 #include "core/eval.h"
 #include "core/frames.h"
@@ -128,8 +129,16 @@ static Value p_genvarlog(Value name) {
     return make_logical_variable(name);
 }
 
+// The functions of the macro and dispatch tables live as long as the tables
+// hold them.
+static void mark_reader_tables() {
+    for (Value v : reader_macro_table) gc_mark(v);
+    for (Value v : reader_dispatch_table) gc_mark(v);
+}
+
 void reader_module_init() {
     reset_reader_tables();
+    add_root_marker(mark_reader_tables);
     reader_lookahead = ' ';
     define_reader_macros();
     define_global("read-proc", no_value);

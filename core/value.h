@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace tolvar {
 
@@ -72,7 +73,14 @@ constexpr uint32_t MARK_BIT = 0x80000000;
 constexpr uint32_t PERMANENT_BIT = 0x40000000;
 constexpr uint32_t WORD0_FLAGS = MARK_BIT | PERMANENT_BIT;
 
-constexpr Value make_value(uint32_t tag, uint32_t payload) { return (tag << TAG_SHIFT) | (payload & PAYLOAD_MASK); }
+// At run time the word is made opaque to the optimiser, so that a value
+// naming a cell is kept whole in a register or on the stack, where the
+// collector's conservative scan finds it, and never as a bare offset.
+constexpr Value make_value(uint32_t tag, uint32_t payload) {
+    Value v = (tag << TAG_SHIFT) | (payload & PAYLOAD_MASK);
+    if (!std::is_constant_evaluated()) asm("" : "+r"(v));
+    return v;
+}
 constexpr uint32_t tag_of(Value v) { return (v >> TAG_SHIFT) & 0x3F; }
 constexpr uint32_t payload_of(Value v) { return v & PAYLOAD_MASK; }
 

@@ -10,5 +10,11 @@ prefix="$build/wineprefix"
 "$root/tools/wine-prefix.sh" "$prefix" </dev/null >/dev/null 2>&1
 status=0
 (cd "$build" && ctest --output-on-failure -j "$(nproc)") || status=$?
+# Once more with a collection every few allocations, so that any native code
+# keeping a heap body's address across an allocation fails at once.
+if [ $status -eq 0 ]; then
+    echo "again, under the collector's stress mode (TOLVAR_GC_STRESS=${TOLVAR_GC_STRESS:-3})"
+    (cd "$build" && TOLVAR_GC_STRESS=${TOLVAR_GC_STRESS:-3} ctest --output-on-failure -j "$(nproc)") || status=$?
+fi
 "$root/tools/wine-prefix.sh" "$prefix" stop
 exit $status

@@ -9,6 +9,8 @@
 #include "core/event_poll.h"
 #include "core/frames.h"
 #include "core/registration.h"
+#include "library/classes.h"
+#include "library/slots.h"
 #include "library/strings.h"
 #include "tests/support/forms.h"
 #include "tests/support/test_support.h"
@@ -35,7 +37,7 @@ TEST_F(FramesErrors, EveryFrameRestoresItsStateOnAThrow) {
         push_value(nil);
         ContextFrame context;
         context.link();
-        set_current_object(make_fixnum(7));
+        set_current_object(obj_root_class);
         ReaderFrame reader;
         input_function = read_nothing;
         reader.link();
@@ -166,16 +168,16 @@ struct TrapCall {
 };
 static TrapCall trap;
 
-static Value record_trap(Value* args) {
-    trap.arguments.clear();
-    for (; *args != end_marker; ++args) trap.arguments.push_back(*args);
+static Value record_trap(Value a, Value b, Value c, Value d, Value e, Value f) {
+    trap.arguments = {a, b, c, d, e, f};
     return no_value;
 }
 
 TEST_F(FramesErrors, ReportGoesToTheErrorHandler) {
     AlertRecorder alerts(1);
-    set_symbol_global_value(find_symbol("error-trap"), register_subr_rest0("record-trap", record_trap));
-    Value handler = num(42);  // any value other than nil and no value
+    Value handler_class = make_language_class("test-error-handler", nullptr, nil);
+    register_method6(handler_class, "error-trap", record_trap);
+    Value handler = instantiate_class(handler_class);
     set_symbol_global_value(find_symbol("Error-Handler"), handler);
     expect_error(ERR_UNBOUND, [] { eval(sym("never-bound")); });
     ASSERT_EQ(trap.arguments.size(), 6u);

@@ -100,6 +100,7 @@ TEST(MemorySizing, BlockAllocationFailureShowsTheBlockSize) {
 class Cells : public ZonesTest {};
 
 TEST_F(Cells, ConsTakesTheHeadOfTheFreeList) {
+    NoGcStress no_stress;
     uint32_t free_before = free_cell_count;
     uint32_t head = free_list;
     Value a = cons(make_fixnum(1), nil);
@@ -114,6 +115,7 @@ TEST_F(Cells, ConsTakesTheHeadOfTheFreeList) {
 }
 
 TEST_F(Cells, BodiesAreEvenAndChained) {
+    NoGcStress no_stress;
     uint8_t* top = heap_top;
     ensure_heap_space(7);
     std::memcpy(heap_top, "abcdef", 7);
@@ -137,6 +139,7 @@ TEST_F(Cells, BodiesAreEvenAndChained) {
 class Growth : public ZonesTest {};
 
 TEST_F(Growth, GrowsByAtLeastFiveThousandCells) {
+    NoGcStress no_stress;
     Value s = make_string_from_c("kept across the move");
     Value t = make_string_from_c("and this one");
     uint32_t cells = cell_count, free_cells = free_cell_count;
@@ -186,9 +189,10 @@ TEST_F(Exhaustion, ConsEndsInTheOutOfMemoryAlert) {
     ExitGuard exit_guard;
     int exit_code = -100;
     uint32_t made = 0;
+    Value kept = nil;
     try {
         for (;;) {
-            cons(nil, nil);
+            kept = cons(nil, kept);
             ++made;
         }
     } catch (const ProcessExit& e) {
@@ -205,9 +209,10 @@ TEST_F(Exhaustion, HeapShortageEndsInTheOutOfMemoryAlert) {
     ExitGuard exit_guard;
     uint32_t blocks = 0;
     uint32_t heap_bytes = heap_size;
+    Value kept = nil;
     try {
         for (;;) {
-            alloc_raw_block(60000);
+            kept = cons(alloc_raw_block(60000), kept);
             ++blocks;
         }
     } catch (const ProcessExit&) {

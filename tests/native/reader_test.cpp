@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/collector.h"
 #include "core/eval.h"
 #include "core/handles.h"
 #include "core/printer.h"
@@ -22,11 +23,20 @@ using namespace tolvar::test;
 
 namespace {
 
+// Values the test holds outside the native stack, kept alive for it.
+std::vector<Value> kept;
+void mark_kept() {
+    for (Value v : kept) gc_mark(v);
+}
+
 // Every datum of a text, as successive top-level reads take them.
 std::vector<Value> read_all(const std::string& text) {
     TextInput input(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(text.size()));
     std::vector<Value> data;
-    for (Value v; (v = read_top_level()) != TOKEN_END;) data.push_back(v == TOKEN_SKIPPED ? nil : v);
+    for (Value v; (v = read_top_level()) != TOKEN_END;) {
+        data.push_back(v == TOKEN_SKIPPED ? nil : v);
+        kept.push_back(v);
+    }
     return data;
 }
 
@@ -41,6 +51,12 @@ void set_global(const char* name, Value v) { set_symbol_global_value(sym(name), 
 // Room for a symbol index of 4,360 entries.
 class Reader : public BootedTest {
 protected:
+    void SetUp() override {
+        BootedTest::SetUp();
+        kept.clear();
+        add_root_marker(mark_kept);
+    }
+
     MemoryProfile profile() override {
         MemoryProfile p = small_profile();
         p.symbol_entries = 8000;

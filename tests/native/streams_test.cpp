@@ -215,10 +215,11 @@ TEST_F(Streams, ReaderInputBlock) {
     input_function = editgetc;
     input_state = 0;
     frame.link();
+    Value x = sym("x"), z = sym("z");
     Value datum = call("read", nil);
     ASSERT_TRUE(is_pair(datum));
-    EXPECT_EQ(car(datum), sym("x"));
-    EXPECT_EQ(call("read", nil), sym("z"));
+    EXPECT_EQ(car(datum), x);
+    EXPECT_EQ(call("read", nil), z);
     EXPECT_EQ(call("eof-lecture?"), t_object);
 }
 

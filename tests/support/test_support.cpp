@@ -1,6 +1,7 @@
 #include "tests/support/test_support.h"
 
 #include "core/boot.h"
+#include "core/collector.h"
 #include "core/frames.h"
 #include "core/handles.h"
 #include "core/symbols.h"
@@ -41,6 +42,16 @@ Value list(std::initializer_list<Value> elements) {
 }
 
 Value quoted(Value v) { return list({sym("quote"), v}); }
+
+NoGcStress::NoGcStress() : saved_(gc_stress_interval) {
+    gc_stress_interval = 0;
+    rearm_gc_stress();
+}
+
+NoGcStress::~NoGcStress() {
+    gc_stress_interval = saved_;
+    rearm_gc_stress();
+}
 
 static std::vector<AlertRecorder::Alert> recorded;
 static int recorded_answer = 1;

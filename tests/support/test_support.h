@@ -77,6 +77,17 @@ private:
     seam::SeamGuard<void (*)(int)> guard_;
 };
 
+// While alive, the collector's stress mode is off (for tests of the order
+// in which the free list gives cells out).
+class NoGcStress {
+public:
+    NoGcStress();
+    ~NoGcStress();
+
+private:
+    uint32_t saved_;
+};
+
 // Runs f under a catch of the top level and expects it to raise a language
 // error with the code (and, when given, a culprit word-equal to the
 // expected one).

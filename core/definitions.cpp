@@ -1,0 +1,109 @@
+// Definitions: define and defslot, and the protect walk that makes the code
+// of defined functions permanent.
+#include "core/definitions.h"
+#include "core/current_object.h"
+#include "core/errors.h"
+#include "core/eval.h"
+#include "core/form_compiler.h"
+#include "core/registration.h"
+#include "core/symbols.h"
+#include "library/classes.h"
+#include "library/object_records.h"
+#include "library/slots.h"
+
+namespace tolvar {
+
+static Value sym_update_classes = nil;
+static Value sym_system_question = nil;
+
+static Value first(Value v) { return is_pair(v) ? car(v) : nil; }
+static Value rest(Value v) { return is_pair(v) ? cdr(v) : nil; }
+
+// Which value tags reference a cell the walk follows.
+static bool walked_tag(uint32_t tag) {
+    switch (tag) {
+    case 0: case 2: case 5: case 8: case 53: case 54: case 55: case 56: case 57: case 60: return false;
+    default: return !(tag >= 23 && tag <= 26) && !(tag >= 28 && tag <= 31);
+    }
+}
+
+// Cells are made permanent before their contents are walked, so shared
+// structure and cycles are walked once; lists are followed along the cdr.
+void protect_value(Value v) {
+    for (;;) {
+        if (!walked_tag(tag_of(v)) || payload_of(v) == 0) return;
+        Cell* c = cell_of(v);
+        if (c->word0 & PERMANENT_BIT) return;
+        uint32_t header = tag_of(c->word0);
+        switch (header) {
+        case H_RAW_WORD: case H_REAL: case H_STRING:
+            c->word0 |= PERMANENT_BIT;
+            return;
+        case H_ARRAY: case 0x19: case H_HASH_TABLE: case H_VECTOR: case H_POINTER: case H_SLOT_BLOCK: case H_CLASS:
+        case H_INSTANCE: case H_RAW_BLOCK:
+            raise_error_message("bad type in protect fonction");
+        default:
+            break;
+        }
+        // A pair: its car is walked, then the walk goes on along the cdr.
+        c->word0 |= PERMANENT_BIT;
+        protect_value(c->word0 & ~WORD0_FLAGS);
+        Value next = c->word1;
+        if (tag_of(next) != T_LIST) {
+            protect_value(next);
+            return;
+        }
+        v = next;
+    }
+}
+
+static void update_persistent_class(Value name, Value value) {
+    if (!is_class(value) || class_record(value)->name != name) return;
+    Value persistence = find_symbol("obj-persistence");
+    if (persistence == nil || !is_class(symbol_global_value(persistence))) return;
+    if (!class_in_genealogy(value, symbol_global_value(persistence))) return;
+    if (symbol_value(sym_system_question) != nil) return;
+    apply_value(sym_update_classes, value);
+}
+
+static Value s_define(Value forms) {
+    Value head = first(forms);
+    Value name = is_pair(head) ? car(head) : head;
+    if (!is_symbol(name)) raise_error(ERR_TYPE, name);
+    Value value;
+    if (is_pair(head)) {
+        Value lambda = cons(sym_lambda, cons(cdr(head), rest(forms)));
+        value = eval(lambda);
+        protect_value(value);
+    } else if (!is_pair(rest(forms))) {
+        value = no_value;
+    } else if (is_pair(rest(rest(forms)))) {
+        value = eval(car(rest(rest(forms))));
+    } else {
+        value = eval(car(rest(forms)));
+    }
+    ensure_selector_index(self, name, true);
+    if (is_object(self)) define_in_class(class_of(self), name, value);
+    else set_symbol_value(name, value);
+    update_persistent_class(name, value);
+    return name;
+}
+
+static Value s_defslot(Value forms) {
+    Value name = first(forms);
+    if (!is_symbol(name) || !is_object(self)) raise_error(ERR_TYPE, name);
+    define_slot(class_of(self), name, rest(forms));
+    return name;
+}
+
+void definitions_module_init() {
+    define_global("lambda", no_value);
+    define_global("front-window-file", no_value);
+    define_global("warn", no_value);
+    sym_update_classes = define_global("update-classes", no_value);
+    sym_system_question = define_global("System?", no_value);
+    register_special("define", s_define);
+    register_special("defslot", s_defslot);
+}
+
+}  // namespace tolvar

@@ -1,0 +1,103 @@
+// Symbols inside an object context (self a class or an instance): the
+// object's override list first, then a single owner's global definition,
+// then the class table of the object's class: a method or value, or a slot,
+// whose storage answers when it is allocated; everything else falls back
+// to the global value.
+#include "core/current_object.h"
+#include "core/eval.h"
+#include "core/object_context.h"
+#include "core/symbols.h"
+#include "library/classes.h"
+#include "library/object_records.h"
+#include "library/slots.h"
+
+namespace tolvar {
+
+static Value object_overrides(Value object) { return load_value(cell_data_bytes(object) + 8); }
+
+// The override association of the symbol, or nil.
+static Value find_override(Value symbol) {
+    for (Value o = object_overrides(self); is_pair(o); o = cdr(o)) {
+        Value a = car(o);
+        if (is_pair(a) && car(a) == symbol) return a;
+    }
+    return nil;
+}
+
+static Value make_link_cell(Value reference, Value resolved) {
+    return make_value(T_LINK, payload_of(cons(reference, resolved)));
+}
+
+// The value of an allocated slot of self, resolving a link slot on its
+// first read.
+static Value slot_value(Value symbol, Value descriptor) {
+    Value v = get_native_slot(self, descriptor);
+    SlotBlock* b = slot_block(descriptor_block(descriptor));
+    if (!b->link) return v;
+    Value linker = b->linker;
+    if (linker != nil) {
+        if (tag_of(v) == T_LINK) return cdr(v);
+        Value resolved = is_symbol(linker) && tag_of(symbol_global_value(linker)) == T_FUNCTION
+                             ? apply_value(linker, v)
+                             : call_find_link(v, symbol);
+        set_native_slot(self, descriptor, make_link_cell(v, resolved));
+        return resolved;
+    }
+    if (is_object(v)) return v;
+    Value resolved = call_find_link(v, symbol);
+    set_native_slot(self, descriptor, resolved);
+    return resolved;
+}
+
+Value object_symbol_value(Value symbol) {
+    Value override = find_override(symbol);
+    if (override != nil) return cdr(override);
+    const SymbolRecord* r = symbol_record(symbol);
+    if (owner_is_class(r->owner)) return r->value;
+    Value e = object_slot_by_index(class_of(self), symbol);
+    if (e == unbound) return symbol_global_value(symbol);
+    if (!is_slot_descriptor(e)) return e;
+    if (!slot_block(descriptor_block(e))->allocate) return symbol_global_value(symbol);
+    return slot_value(symbol, e);
+}
+
+bool object_symbol_bound(Value symbol) {
+    Value override = find_override(symbol);
+    if (override != nil) return cdr(override) != no_value;
+    const SymbolRecord* r = symbol_record(symbol);
+    if (owner_is_class(r->owner)) return r->value != no_value && class_in_genealogy(class_of(self), r->owner);
+    Value e = object_slot_by_index(class_of(self), symbol);
+    if (e == unbound) return symbol_global_value(symbol) != no_value;
+    if (!is_slot_descriptor(e)) return e != no_value;
+    SlotBlock* b = slot_block(descriptor_block(e));
+    if (!b->allocate) return symbol_global_value(symbol) != no_value;
+    if (b->link) return true;
+    return get_native_slot(self, e) != no_value;
+}
+
+void set_object_symbol_value(Value symbol, Value value) {
+    Value klass = class_of(self);
+    Value e = object_slot_by_index(klass, symbol);
+    if (e == unbound) {
+        set_symbol_global_value(symbol, value);
+        return;
+    }
+    if (!is_slot_descriptor(e)) {
+        set_object_slot_by_index(klass, symbol, value);
+        return;
+    }
+    SlotBlock* b = slot_block(descriptor_block(e));
+    if (!b->allocate) {
+        set_symbol_global_value(symbol, value);
+        return;
+    }
+    if (!b->link || b->linker == nil) {
+        set_native_slot(self, e, value);
+        return;
+    }
+    Value stored = get_native_slot(self, e);
+    if (tag_of(stored) == T_LINK) set_cdr_raw(stored, value);
+    else set_native_slot(self, e, make_link_cell(no_value, value));
+}
+
+}  // namespace tolvar
