@@ -7,6 +7,7 @@
 #include "core/eval.h"
 #include "core/frames.h"
 #include "core/handles.h"
+#include "core/reader.h"
 #include "core/registration.h"
 #include "core/streams.h"
 #include "core/symbols.h"
@@ -235,4 +236,57 @@ TEST_F(Streams, ListenerLineFlushesAtNinetyEightCharacters) {
     EXPECT_EQ(listener_line_count(), 1u);
     flush_output_buffer();
     EXPECT_EQ(listener_line_count(), 0u);
+}
+
+namespace {
+
+Value eval_text(const char* text) {
+    TextInput input(reinterpret_cast<const uint8_t*>(text), static_cast<int32_t>(std::strlen(text)));
+    return eval(read_top_level());
+}
+
+}  // namespace
+
+// An object as a stream: write-proc and read-proc answer its streams; the
+// listener line goes to its print-string method, general-putc and
+// general-getc call the selectors their streams name.
+TEST_F(Streams, ObjectsAsStreams) {
+    eval_text("(define sink (new-class 'sink))");
+    eval_text("(sink (define (write-proc) out-stream))");
+    eval_text("(sink (define (read-proc) in-stream))");
+    eval_text("(sink (define (print-string _s) (set! got _s)))");
+    eval_text("(sink (define (put-char _c) (set! last-char _c)))");
+    eval_text("(sink (define (get-char) next-char))");
+    Value object = eval_text("(make-instance sink)");
+    set_symbol_global_value(sym("out-stream"), list({primitive("editputc")}));
+
+    {
+        OutputFrame frame;
+        select_output_stream(object);
+        frame.link();
+        EXPECT_EQ(output_state, object);
+        for (int i = 0; i < 99; ++i) output_char(static_cast<uint8_t>('a' + i % 26));
+        Value got = symbol_value(sym("got"));
+        ASSERT_TRUE(is_string(got));
+        EXPECT_EQ(string_length(got), 98u);
+        EXPECT_EQ(std::string(string_chars(got)).substr(0, 3), "abc");
+        EXPECT_EQ(listener_line_count(), 1u);
+        flush_output_buffer();
+        EXPECT_STREQ(string_chars(symbol_value(sym("got"))), "u");
+    }
+    EXPECT_EQ(output_state, nil);
+
+    set_symbol_global_value(sym("out-stream"), cons(primitive("general-putc"), cons(nil, sym("put-char"))));
+    call("prin", sym("ab"), object);
+    EXPECT_EQ(symbol_value(sym("last-char")), num('b'));
+
+    set_symbol_global_value(sym("in-stream"), cons(primitive("general-getc"), cons(nil, sym("get-char"))));
+    set_symbol_global_value(sym("next-char"), num('A'));
+    EXPECT_EQ(call("readch", object), num('A'));
+    set_symbol_global_value(sym("next-char"), num(65535));
+    EXPECT_EQ(call("readch", object), num(65535));
+    EXPECT_EQ(input_object, nil);
+    // A stream object must answer a stream.
+    set_symbol_global_value(sym("in-stream"), num(3));
+    expect_error(ERR_TYPE, num(3), [&] { call("readch", object); });
 }
