@@ -35,6 +35,8 @@ constexpr int MAX_CHARACTER_PRIMITIVES = 32;
 static CharacterPrimitive character_primitives[MAX_CHARACTER_PRIMITIVES];
 static int character_primitive_count = 0;
 
+void register_stream_primitives();
+
 static Value called_from_language() { return no_value; }
 
 static Value define_character_primitive(const char* name, void* f, bool input, StreamHolder holder,
@@ -63,18 +65,6 @@ static const CharacterPrimitive* find_character_primitive(Value car_value) {
     return nullptr;
 }
 
-static bool references_cell(Value v) {
-    switch (tag_of(v)) {
-    case T_LIST: return v != nil;
-    case T_VARIABLE: case T_SYNTAX: case T_FUNCTION: case T_PREDICATE: case T_LEXICAL: case T_GAMMA:
-    case T_CLOSED: case T_LINK: case T_MOLECULE: case T_SYNTAX_GAMMA: case T_CLOSED_SYNTAX:
-    case T_SLOT_DESCRIPTOR: case T_ULONG: case T_REAL: case T_VECTOR: case T_STRING: case T_INSTANCE:
-    case T_HASH_TABLE: case T_LONG: case T_POINTER: case T_SLOT_BLOCK: case T_RAW_BLOCK: case T_ARRAY:
-        return payload_of(v) != 0;
-    default: return false;
-    }
-}
-
 // Steps 1 to 3 of a selection: the pair to use, or nil to keep the current
 // channel; object is the stream object, or nil.
 static Value resolve_stream(Value stream, Value terminal, Value selector, Value& object) {
@@ -89,12 +79,14 @@ static Value resolve_stream(Value stream, Value terminal, Value selector, Value&
     return stream;
 }
 
-// Step 4: the character function and the holder's word of a pair.
+// Step 4: the character function and the holder's word of a pair: the
+// address held by a pointer value, the cdr of a pair. No other holder hands
+// out a word (a heap body's address would not stay valid).
 static void* stream_function(Value stream, bool input, uint32_t& word) {
     if (!is_pair(stream)) raise_error(ERR_TYPE, stream);
     Value head = car(stream);
     Value holder = cdr(stream);
-    word = references_cell(holder) ? cell_of(holder)->word1 : 0;
+    word = tag_of(holder) == T_POINTER || is_pair(holder) ? cell_of(holder)->word1 : 0;
     if (head == nil) return nullptr;
     const CharacterPrimitive* p = find_character_primitive(head);
     if (!p || p->input != input) raise_error(ERR_TYPE, stream);
@@ -197,7 +189,6 @@ void streams_module_init() {
     sym_read_proc = define_global("read-proc", no_value);
     sym_print_string = define_global("print-string", no_value);
     character_primitive_count = 0;
-    void register_stream_primitives();
     register_stream_primitives();
 }
 
