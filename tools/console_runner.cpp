@@ -75,10 +75,12 @@ int console_alert(int id, const char* const params[4]) {
     return 1;
 }
 
+// The program quits (quit, or after an alert that quits): what was written
+// is flushed, and a run that reported failures does not end with status 0.
 void console_exit(int code) {
     std::fflush(stdout);
     std::fflush(stderr);
-    ExitProcess(static_cast<UINT>(code));
+    ExitProcess(static_cast<UINT>(code != 0 ? code : failures != 0 ? 1 : 0));
 }
 
 // Reads and evaluates every form of the text.
