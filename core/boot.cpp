@@ -5,6 +5,7 @@
 #include "core/symbols.h"
 #include "graphics/cursors.h"
 #include "library/strings.h"
+#include "system/pathnames.h"
 
 namespace tolvar {
 
@@ -74,7 +75,7 @@ const ModuleEntry master_modules[] = {
     {"decimal mark", nullptr},
     {"modifier keys", nullptr},
     {"main", nullptr},
-    {"pathnames", nullptr},
+    {"pathnames", pathname_module_init},
     {"pens and patterns", nullptr},
     {"picture objects", nullptr},
     {"points", nullptr},
