@@ -124,7 +124,7 @@ Bytes build_resource_file(const std::vector<TestResource>& resources, const Buil
 
 static std::string code_at(const Bytes& b, uint32_t at) { return std::string(b.begin() + at, b.begin() + at + 4); }
 
-std::string read_resource_file(const Bytes& file, ReadFile& out) {
+std::string read_resource_file(const Bytes& file, ResourceFileContents& out) {
     out = {};
     if (file.size() < 256) return "shorter than 256 bytes";
     if (be32_at(file, 0) != 256) return "data offset is not 256";
@@ -156,7 +156,7 @@ std::string read_resource_file(const Bytes& file, ReadFile& out) {
         for (int i = 0; i < count; ++i) {
             uint32_t r = list + 12 * static_cast<uint32_t>(i);
             if (r + 12 > m + out.name_list_offset) return "reference list overruns";
-            ReadResource res{type, static_cast<int16_t>(be16_at(file, r)), false, "", file[r + 4],
+            ListedResource res{type, static_cast<int16_t>(be16_at(file, r)), false, "", file[r + 4],
                              be32_at(file, r + 4) & 0xFFFFFF, {}};
             uint16_t name = be16_at(file, r + 2);
             if (name != 0xFFFF) {

@@ -43,7 +43,7 @@ struct Layout {
 Bytes build_resource_file(const std::vector<TestResource>& resources, const BuildOptions& options = {},
                           Layout* layout = nullptr);
 
-struct ReadResource {
+struct ListedResource {
     std::string type;
     int16_t id;
     bool named;
@@ -53,19 +53,19 @@ struct ReadResource {
     Bytes data;
 };
 
-struct ReadFile {
+struct ResourceFileContents {
     uint32_t map_offset, data_length, map_length;
     uint16_t map_attributes;
     uint32_t name_list_offset;
     std::string file_type, creator;
     std::vector<std::string> types;  // every type entry, in order
-    std::vector<ReadResource> resources;
+    std::vector<ListedResource> resources;
     Bytes name_list;
 };
 
 // Reads a file, checking everything it reads against the file's size;
 // answers an empty string or what is wrong.
-std::string read_resource_file(const Bytes& file, ReadFile& out);
+std::string read_resource_file(const Bytes& file, ResourceFileContents& out);
 
 // Big-endian numbers, for tests that patch bytes.
 uint16_t be16_at(const Bytes& b, uint32_t at);
