@@ -23,6 +23,16 @@ struct ResourceFile {
 
 // Oldest first: the chain head, the newest file, is the last.
 extern std::vector<std::unique_ptr<ResourceFile>> res_chain;
+extern int16_t res_error;       // what ResError answers
+extern int16_t current_refnum;  // 0 when no file is current
+extern bool res_chain_changed;  // set by every open, close, add and remove
+
+int res_chain_position(int16_t refnum);  // -1 when not open
+ResourceFile* res_file_of(int16_t refnum);
+
+// A reference's handle: made and loaded when it has none, loaded again when
+// purged (unless loading is off). 0, with res_error, when the load failed.
+Handle load_resource(ResourceFile& file, uint32_t ref);
 
 // Reads a resource's record into h (a data offset of 0xFFFFFF leaves h as
 // it is). Answers 0, -36 or -108.
