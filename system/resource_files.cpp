@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 #include "system/mac_errors.h"
 #include "system/pathnames.h"
@@ -85,7 +86,7 @@ int16_t read_map(ResourceFile& f) {
     std::vector<uint8_t> bytes;
     try {
         bytes.resize(header.map_length);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {  // no memory, or more than a vector holds
         return memFullErr;
     }
     if (os_file_seek(f.file, header.map_offset) != static_cast<int32_t>(header.map_offset)) return ioErr;
@@ -124,15 +125,18 @@ int16_t OpenResFile(const uint8_t* counted_path) {
     char path[256];
     std::memcpy(path, counted_path + 1, counted_path[0]);
     path[counted_path[0]] = 0;
-    std::string canonical = canonical_path(path);
-    if (ResourceFile* open = find_by_path(canonical)) return open->refnum;
-
-    auto f = std::unique_ptr<ResourceFile>(new (std::nothrow) ResourceFile{});
-    if (!f) {
+    std::string canonical;
+    std::unique_ptr<ResourceFile> f;
+    try {
+        canonical = canonical_path(path);
+        if (ResourceFile* open = find_by_path(canonical)) return open->refnum;
+        res_chain.reserve(res_chain.size() + 1);  // so that joining the chain cannot fail
+        f = std::make_unique<ResourceFile>();
+    } catch (const std::bad_alloc&) {
         res_error = memFullErr;
         return -1;
     }
-    f->path = canonical;
+    f->path = std::move(canonical);
     f->file = os_file_open(path, true, false);
     if (!f->file) f->file = os_file_open(path, false, false);
     if (!f->file) {
@@ -144,7 +148,12 @@ int16_t OpenResFile(const uint8_t* counted_path) {
         os_file_close(f->file);
         return open->refnum;
     }
-    int16_t error = read_map(*f);
+    int16_t error;
+    try {
+        error = read_map(*f);
+    } catch (const std::bad_alloc&) {
+        error = memFullErr;
+    }
     if (error == noErr && (f->refnum = refnum_allocate(f->file)) < 0) error = bdNamErr;
     if (error != noErr) {
         os_file_close(f->file);
