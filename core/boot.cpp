@@ -10,6 +10,7 @@
 #include "core/symbols.h"
 #include "graphics/cursors.h"
 #include "library/strings.h"
+#include "system/pathnames.h"
 #include "system/time_date.h"
 
 namespace tolvar {
@@ -84,7 +85,7 @@ const ModuleEntry master_modules[] = {
     {"decimal mark", nullptr},
     {"modifier keys", nullptr},
     {"main", nullptr},
-    {"pathnames", nullptr},
+    {"pathnames", pathname_module_init},
     {"pens and patterns", nullptr},
     {"picture objects", nullptr},
     {"points", nullptr},
