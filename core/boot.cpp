@@ -10,12 +10,15 @@
 #include "core/symbols.h"
 #include "graphics/cursors.h"
 #include "library/strings.h"
+#include "system/pathnames.h"
+#include "system/time_date.h"
 
 namespace tolvar {
 
 void memory_module_init();
 void symbols_module_init();
 void definitions_module_init();
+void system_module_init();
 void object_system_module_init();
 void streams_module_init();
 void printer_module_init();
@@ -85,7 +88,7 @@ const ModuleEntry master_modules[] = {
     {"decimal mark", nullptr},
     {"modifier keys", nullptr},
     {"main", nullptr},
-    {"pathnames", nullptr},
+    {"pathnames", pathname_module_init},
     {"pens and patterns", nullptr},
     {"picture objects", nullptr},
     {"points", nullptr},
@@ -97,8 +100,8 @@ const ModuleEntry master_modules[] = {
     {"resource files", nullptr},
     {"clipboard", nullptr},
     {"sound", nullptr},
-    {"system primitives", nullptr},
-    {"time and date", nullptr},
+    {"system primitives", system_module_init},
+    {"time and date", time_module_init},
 };
 const int master_module_count = sizeof master_modules / sizeof master_modules[0];
 static_assert(sizeof master_modules / sizeof master_modules[0] == 75);

@@ -93,9 +93,10 @@ void signal_error(int32_t category, int32_t code, Value culprit) {
         EventsOff off;
         error_printing = true;
         try {
-            std::string c = report_text(culprit), s = report_text(self);
+            // The two context words are always nil.
+            std::string c = report_text(culprit), s = report_text(self), context = report_text(nil);
             std::snprintf(error_report, sizeof error_report, "Error: %ld, %s, %s, %s, %s", static_cast<long>(code),
-                          c.c_str(), s.c_str(), "nil", "nil");
+                          c.c_str(), s.c_str(), context.c_str(), context.c_str());
         } catch (...) {
             std::snprintf(error_report, sizeof error_report, "Unprintable error");
         }

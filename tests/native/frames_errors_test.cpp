@@ -149,7 +149,7 @@ TEST_F(FramesErrors, ReportWithoutAHandlerShowsTheInternalErrorAlert) {
     ASSERT_EQ(alerts.alerts().size(), 1u);
     EXPECT_EQ(alerts.alerts()[0].id, 5500);
     EXPECT_EQ(alerts.alerts()[0].params[0].rfind("Error: 2, culprit, ", 0), 0u) << alerts.alerts()[0].params[0];
-    EXPECT_EQ(alerts.alerts()[0].params[0].substr(alerts.alerts()[0].params[0].size() - 10), ", nil, nil");
+    EXPECT_EQ(alerts.alerts()[0].params[0].substr(alerts.alerts()[0].params[0].size() - 8), ", (), ()");
     EXPECT_EQ(std::string(error_report), alerts.alerts()[0].params[0]);
     // A culprit of tag 0 is reported as nil.
     expect_error(ERR_TYPE, nil, [] { raise_error(ERR_TYPE, make_value(T_ADDRESS, 5)); });
