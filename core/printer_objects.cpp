@@ -1,4 +1,6 @@
 // The printed forms of instances, classes, callables and pointer values.
+#include <cstring>
+
 #include "core/eval.h"
 #include "core/handles.h"
 #include "core/printer.h"
@@ -6,6 +8,7 @@
 #include "core/streams.h"
 #include "core/symbols.h"
 #include "library/classes.h"
+#include "system/resource_manager.h"
 
 namespace tolvar {
 
@@ -94,8 +97,28 @@ static void print_handle(Value pointer, const char* kind_name) {
                     static_cast<int>(handle_is_live(h) ? GetHandleSize(h) : 0));
 }
 
+// A resource by its id, type and name as the resource manager gives them;
+// the name is written apart, whatever its length.
+static void print_resource(Value pointer, const char* kind_name) {
+    Handle h = cell_data_word(pointer);
+    int16_t id = 0;
+    ResType type = 0;
+    uint8_t name[256] = {0};
+    GetResInfo(h, &id, &type, name);
+    if (ResError() != 0) {
+        print_formatted("<%s disposed>", kind_name);
+        return;
+    }
+    char code[5];
+    std::memcpy(code, &type, 4);
+    code[4] = 0;
+    print_formatted("<%s %s %d \"", kind_name, code, static_cast<int>(id));
+    for (uint32_t i = 1; i <= name[0]; ++i) output_char(name[i]);
+    print_formatted("\" %lx of size %ld>", static_cast<unsigned long>(h), static_cast<long>(SizeResource(h)));
+}
+
 PointerPrinter pointer_printers[PK_COUNT] = {
-    print_generic_pointer, print_memory_pointer,  print_handle,          print_generic_pointer,
+    print_generic_pointer, print_memory_pointer,  print_handle,          print_resource,
     print_generic_pointer, print_generic_pointer, print_generic_pointer, print_generic_pointer,
     print_generic_pointer, print_generic_pointer, print_generic_pointer, print_generic_pointer,
     print_generic_pointer, print_generic_pointer, print_generic_pointer, print_generic_pointer,

@@ -16,8 +16,10 @@
 #include "library/reals.h"
 #include "library/string_output.h"
 #include "library/strings.h"
+#include "system/resource_manager.h"
 #include "tests/support/forms.h"
 #include "tests/support/output_capture.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/test_support.h"
 
 using namespace tolvar;
@@ -219,4 +221,28 @@ TEST_F(Printer, NullSinkWritesNothing) {
     EXPECT_EQ(apply_value(sym("princ"), sym("lost"), nil), sym("lost"));
     Value s = make_string_from_c("lost");
     EXPECT_EQ(apply_value(sym("write"), s, nil), s);
+}
+
+// A resource prints its type, id and name as the resource manager knows
+// them, the name whole whatever its length; once it is no resource any more
+// it prints as disposed.
+TEST_F(Printer, Resources) {
+    ScratchDir dir;
+    std::string long_name(255, 'n');
+    std::string path = dir.file("printed.rsrc");
+    write_whole_file(path, build_resource_file({{"TEXT", 128, "greeting", 0, {'h', 'e', 'l', 'l', 'o'}},
+                                                {"TEXT", -2, long_name, 0, {'x'}}}));
+    int16_t file = OpenResFile(c_string_to_pascal(path.c_str()));
+    ASSERT_GT(file, 0);
+    Handle greeting = GetResource(make_res_type("TEXT"), 128);
+    Handle named = GetResource(make_res_type("TEXT"), -2);
+    ASSERT_NE(greeting, 0u);
+    Value v = make_pointer_value(reinterpret_cast<void*>(greeting), PK_RESOURCE);
+    EXPECT_EQ(printed(v, PRINT_HUMAN), "<resource TEXT 128 \"greeting\" " + hex(greeting) + " of size 5>");
+    Value w = make_pointer_value(reinterpret_cast<void*>(named), PK_RESOURCE);
+    EXPECT_EQ(printed(w, PRINT_DISPLAY), "<resource TEXT -2 \"" + long_name + "\" " + hex(named) + " of size 1>");
+    DetachResource(greeting);
+    EXPECT_EQ(printed(v, PRINT_HUMAN), "<resource disposed>");
+    DisposeHandle(greeting);
+    CloseResFile(file);
 }
