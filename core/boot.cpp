@@ -7,11 +7,13 @@
 #include "core/special_forms.h"
 #include "core/current_object.h"
 #include "core/registration.h"
+#include "core/startup.h"
 #include "core/symbols.h"
 #include "graphics/cursors.h"
 #include "library/strings.h"
 #include "system/pathnames.h"
 #include "system/time_date.h"
+#include "ui/boot_pictures.h"
 
 namespace tolvar {
 
@@ -19,6 +21,7 @@ void memory_module_init();
 void symbols_module_init();
 void definitions_module_init();
 void system_module_init();
+void files_module_init();
 void object_system_module_init();
 void streams_module_init();
 void printer_module_init();
@@ -79,7 +82,7 @@ const ModuleEntry master_modules[] = {
     {"drawing", nullptr},
     {"events", nullptr},
     {"text-buffer utilities", nullptr},
-    {"files", nullptr},
+    {"files", files_module_init},
     {"fonts", nullptr},
     {"offscreens", nullptr},
     {"handles and memory", memory_module_init},
@@ -87,7 +90,7 @@ const ModuleEntry master_modules[] = {
     {"mail and URLs", nullptr},
     {"decimal mark", nullptr},
     {"modifier keys", nullptr},
-    {"main", nullptr},
+    {"main", main_module_init},
     {"pathnames", pathname_module_init},
     {"pens and patterns", nullptr},
     {"picture objects", nullptr},
@@ -132,6 +135,7 @@ void boot_init() {
     ensure_string_space(0);
     heap_top[0] = 0;
     shared_empty_string = make_string_from_zone(reinterpret_cast<const char*>(heap_top));
+    register_boot_primitives();
 }
 
 }  // namespace tolvar
