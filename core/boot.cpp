@@ -7,13 +7,16 @@
 #include "core/special_forms.h"
 #include "core/current_object.h"
 #include "core/registration.h"
+#include "core/startup.h"
 #include "core/symbols.h"
 #include "graphics/cursors.h"
 #include "library/equality.h"
 #include "library/lists.h"
 #include "library/numbers.h"
 #include "library/strings.h"
+#include "system/pathnames.h"
 #include "system/time_date.h"
+#include "ui/boot_pictures.h"
 
 namespace tolvar {
 
@@ -21,7 +24,11 @@ void memory_module_init();
 void symbols_module_init();
 void definitions_module_init();
 void system_module_init();
+void files_module_init();
 void object_system_module_init();
+void streams_module_init();
+void printer_module_init();
+void reader_module_init();
 
 // The master order. The first module to define a name wins, so entries are
 // filled in as modules exist and are never reordered.
@@ -32,7 +39,7 @@ const ModuleEntry master_modules[] = {
     {"(empty)", nullptr},
     {"record databases", nullptr},
     {"definitions", definitions_module_init},
-    {"character streams", nullptr},
+    {"character streams", streams_module_init},
     {"errors", errors_module_init},
     {"evaluator", eval_module_init},
     {"format", nullptr},
@@ -43,11 +50,11 @@ const ModuleEntry master_modules[] = {
     {"memory zones", nullptr},
     {"numbers", numbers_module_init},
     {"object system", object_system_module_init},
-    {"printer", nullptr},
+    {"printer", printer_module_init},
     {"processes", nullptr},
     {"profiler", nullptr},
     {"prolog", nullptr},
-    {"reader", nullptr},
+    {"reader", reader_module_init},
     {"collector", collector_module_init},
     {"buffer search", nullptr},
     {"position", nullptr},
@@ -78,7 +85,7 @@ const ModuleEntry master_modules[] = {
     {"drawing", nullptr},
     {"events", nullptr},
     {"text-buffer utilities", nullptr},
-    {"files", nullptr},
+    {"files", files_module_init},
     {"fonts", nullptr},
     {"offscreens", nullptr},
     {"handles and memory", memory_module_init},
@@ -86,8 +93,8 @@ const ModuleEntry master_modules[] = {
     {"mail and URLs", nullptr},
     {"decimal mark", nullptr},
     {"modifier keys", nullptr},
-    {"main", nullptr},
-    {"pathnames", nullptr},
+    {"main", main_module_init},
+    {"pathnames", pathname_module_init},
     {"pens and patterns", nullptr},
     {"picture objects", nullptr},
     {"points", nullptr},
@@ -131,6 +138,7 @@ void boot_init() {
     ensure_string_space(0);
     heap_top[0] = 0;
     shared_empty_string = make_string_from_zone(reinterpret_cast<const char*>(heap_top));
+    register_boot_primitives();
 }
 
 }  // namespace tolvar

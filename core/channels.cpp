@@ -1,13 +1,14 @@
 #include "core/channels.h"
 
+#include "core/streams.h"
+
 namespace tolvar {
 
-static uint32_t empty_input(uint32_t) { return END_OF_INPUT; }
 static int32_t null_sink(uint8_t, uint32_t) { return -1; }
 
 uint32_t input_state = 0;
 Value input_object = nil;
-InputFunction input_function = empty_input;
+InputFunction input_function = editgetc;
 
 uint32_t output_target = 0;
 Value output_state = nil;
@@ -16,7 +17,7 @@ OutputFunction output_function = null_sink;
 void reset_channels() {
     input_state = 0;
     input_object = nil;
-    input_function = empty_input;
+    input_function = editgetc;
     output_target = 0;
     output_state = nil;
     output_function = null_sink;

@@ -24,8 +24,8 @@ extern uint32_t output_target;
 extern Value output_state;
 extern OutputFunction output_function;
 
-// The channels as memory set-up leaves them: input reads an empty block,
-// output discards every character.
+// The channels as memory set-up leaves them: input reads the listener's
+// input block (empty), output discards every character.
 void reset_channels();
 
 }  // namespace tolvar

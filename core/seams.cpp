@@ -15,6 +15,12 @@ static uint64_t platform_available_virtual_memory() {
     if (!GlobalMemoryStatusEx(&status)) return 0;
     return status.ullAvailVirtual;
 }
+static uint32_t platform_file_write(void* file, const void* bytes, uint32_t count) {
+    DWORD written = 0;
+    if (!WriteFile(static_cast<HANDLE>(file), bytes, count, &written, nullptr)) return 0;
+    return written;
+}
+static bool platform_file_set_end(void* file) { return SetEndOfFile(static_cast<HANDLE>(file)) != 0; }
 [[noreturn]] static void platform_exit_process(int code) { ExitProcess(static_cast<UINT>(code)); }
 
 uint32_t (*tick_ms)() = platform_tick_ms;
@@ -23,5 +29,7 @@ void* (*global_realloc)(void*, uint32_t, uint32_t) = platform_global_realloc;
 uint64_t (*available_virtual_memory)() = platform_available_virtual_memory;
 int (*modal_alert)(int, const char* const[4]) = nullptr;
 void (*exit_process)(int) = platform_exit_process;
+uint32_t (*file_write)(void*, const void*, uint32_t) = platform_file_write;
+bool (*file_set_end)(void*) = platform_file_set_end;
 
 }  // namespace tolvar::seam

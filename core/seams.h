@@ -26,6 +26,12 @@ extern int (*modal_alert)(int dialog_id, const char* const params[4]);
 // throws, to see the exit path run to its end.
 extern void (*exit_process)(int code);
 
+// Writes to open files (WriteFile at the file's position; SetEndOfFile at
+// it). file_write answers the bytes written; a failure leaves its reason in
+// GetLastError. A test replaces them to make writes fail part-way.
+extern uint32_t (*file_write)(void* file, const void* bytes, uint32_t count);
+extern bool (*file_set_end)(void* file);
+
 template <typename F>
 class SeamGuard {
 public:

@@ -6,6 +6,7 @@
 #include "core/frames.h"
 #include "core/memory.h"
 #include "core/printer.h"
+#include "core/streams.h"
 #include "library/strings.h"
 
 namespace tolvar {
@@ -39,6 +40,8 @@ Value flush_string_chunk(StringOutputBuffer& buffer) {
 }
 
 Value printed_value_to_string(Value v) {
+    // The listener line belongs to the channel being given up.
+    flush_output_buffer();
     StringOutputBuffer buffer;
     OutputFrame frame;
     output_function = put_char_to_string_buffer;

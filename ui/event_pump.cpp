@@ -5,6 +5,7 @@
 
 #include "core/event_poll.h"
 #include "core/handles.h"
+#include "core/send.h"
 #include "core/seams.h"
 #include "core/startup.h"
 #include "graphics/cursors.h"
@@ -13,9 +14,7 @@ namespace tolvar {
 
 bool process_exit_requested = false;
 
-// The exit sequence: the clean-up, every handle, the frame class, then the
-// end of the process with the posted code.
-static void run_exit(int code) {
+void run_exit_sequence(int code) {
     process_exit_requested = true;
     show_arrow_cursor();
     exit_cleanup();
@@ -26,11 +25,12 @@ static void run_exit(int code) {
 
 static void dispatch_one_message(MSG& msg) {
     if (msg.message == WM_QUIT) {
-        run_exit(static_cast<int>(msg.wParam));
+        run_exit_sequence(static_cast<int>(msg.wParam));
         return;
     }
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
+    rethrow_deferred_throw();
 }
 
 struct MessageRange {

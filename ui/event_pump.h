@@ -12,6 +12,10 @@ namespace tolvar {
 void process_events(int32_t mask);
 inline void process_all_events() { process_events(-1); }
 
+// The exit sequence: the clean-up, every handle, the frame class, then the
+// end of the process with the code.
+void run_exit_sequence(int code);
+
 // Set once the quit message has run the exit sequence (the process normally
 // ends there; under a returning exit seam the pump stops instead).
 extern bool process_exit_requested;

@@ -1,0 +1,50 @@
+// The file layer: every file the system reads or writes goes through an
+// OsFile. Failures answer none, 0, -1 or false and leave the run-time error
+// number (errno, POSIX numbering) set from the platform's own reason.
+#pragma once
+
+#include <cstdint>
+
+namespace tolvar {
+
+// An open file. A language value of pointer kind file holds its address.
+struct OsFile {
+    void* handle;      // the platform's file handle
+    uint8_t writable;  // non-zero when opened for writing
+};
+
+// Paths are native C paths of at most 255 characters.
+// With create the file is made anew, an existing one emptied; without it the
+// file must exist. Asking to write on a CD-ROM drive answers none.
+OsFile* os_file_open(const char* path, bool write, bool create);
+// A new file, for reading and writing; none when the path exists (EEXIST).
+OsFile* os_file_create_new(const char* path);
+bool os_file_exists(const char* path);  // an existing file, not a directory
+bool os_dir_exists(const char* path);
+int os_file_delete(const char* path);   // 0, or the run-time error number
+bool is_cdrom_path(const char* path);
+// True when nobody else has the file open (it opens for reading and writing
+// with no sharing) and it is not on a CD-ROM.
+bool file_opens_exclusively(const char* path);
+
+// Releases the block whether or not the platform closed the file.
+bool os_file_close(OsFile* file);
+uint32_t os_file_read(OsFile* file, void* buffer, uint32_t count);        // bytes read, 0 on failure
+uint32_t os_file_read_block(OsFile* file, void* buffer, uint32_t count);  // reads until count or the end
+uint32_t os_file_write(OsFile* file, const void* buffer, uint32_t count); // bytes written
+int32_t os_file_seek(OsFile* file, uint32_t position);                    // the new position, or -1
+int32_t os_file_tell(OsFile* file);                                       // -1 on failure
+int32_t os_file_size(OsFile* file);  // -1 on failure, and for files of 2 GB or more
+bool os_file_set_eof(OsFile* file, uint32_t position);
+
+// Reads or writes count bytes at a position; false unless all of them were.
+bool os_file_read_at(OsFile* file, uint32_t position, void* buffer, uint32_t count);
+bool os_file_write_at(OsFile* file, uint32_t position, const void* buffer, uint32_t count);
+
+// The POSIX number for a Win32 error code. Never 0: a failure whose code is
+// 0 (or unknown) counts as an input/output error.
+int posix_error_from_win32(uint32_t code);
+// Sets errno from GetLastError after a failed platform call.
+void note_platform_failure();
+
+}  // namespace tolvar

@@ -1,0 +1,105 @@
+#include "system/temp_files.h"
+
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <io.h>
+#include <string>
+
+#include "system/file_errors.h"
+#include "system/file_layer.h"
+#include "system/mac_errors.h"
+#include "system/pathnames.h"
+#include "system/resource_manager.h"
+
+namespace tolvar {
+
+namespace {
+
+// The temporary directory with its final backslash, or "" when the platform
+// gives none shorter than 200 characters.
+std::string temp_directory() {
+    char dir[MAX_PATH + 1];
+    DWORD n = GetTempPathA(sizeof dir, dir);
+    if (n == 0 || n >= 200) return "";
+    return dir;
+}
+
+void hide(const char* path) {
+    DWORD a = GetFileAttributesA(path);
+    if (a != INVALID_FILE_ATTRIBUTES) SetFileAttributesA(path, a | FILE_ATTRIBUTE_HIDDEN);
+}
+
+// Makes a temporary file under the first number free. A number is taken by
+// creating its file, never by testing first, so that two programs cannot
+// both take one and the second empty the first's file.
+std::string create_temp_file(ResType creator, ResType type, bool resource_file) {
+    std::string dir = temp_directory();
+    if (dir.empty()) return "";
+    for (int n = 1; n < 100000; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "tolvar%d.tmp", n);
+        std::string path = dir + name;
+        if (resource_file) {
+            CreateResFile(path.c_str(), creator, type);
+            if (ResError() == noErr) return path;
+            if (ResError() != dupFNErr) return "";
+        } else {
+            OsFile* file = os_file_create_new(path.c_str());
+            if (file) {
+                os_file_close(file);
+                return path;
+            }
+            if (errno != EEXIST) return "";
+        }
+    }
+    return "";
+}
+
+}  // namespace
+
+Value create_file_or_temp(Value pathname, ResType creator, ResType type, bool resource_file, bool visible,
+                          bool quiet) {
+    std::string path;
+    if (pathname == nil) {
+        path = create_temp_file(creator, type, resource_file);
+        if (path.empty()) return nil;
+        if (!visible) hide(path.c_str());
+        return os_path_to_pathname(path.c_str());
+    }
+    path = pathname_to_os_path(pathname);
+    if (resource_file) {
+        CreateResFile(path.c_str(), creator, type);
+        if (ResError() != noErr) {
+            if (!quiet) raise_mac_file_error(pathname, ResError());
+            return nil;
+        }
+    } else {
+        errno = 0;
+        OsFile* file = os_file_open(path.c_str(), true, true);
+        if (!file) {
+            if (!quiet) raise_os_file_error(pathname, errno);
+            return nil;
+        }
+        os_file_close(file);
+    }
+    if (!visible) hide(path.c_str());
+    return pathname;
+}
+
+void delete_stale_temp_files() {
+    std::string dir = temp_directory();
+    if (dir.empty()) return;
+    _finddata_t entry;
+    intptr_t find = _findfirst((dir + "tolvar*.tmp").c_str(), &entry);
+    if (find == -1) return;
+    do {
+        if (entry.attrib & _A_SUBDIR) continue;
+        std::string path = dir + entry.name;
+        if (file_opens_exclusively(path.c_str())) DeleteFileA(path.c_str());
+    } while (_findnext(find, &entry) == 0);
+    _findclose(find);
+}
+
+}  // namespace tolvar

@@ -1,0 +1,30 @@
+# Runs one language test: tolvar-run.exe with the options of the source's
+# first line ("; options: -p"), then compares standard output with the
+# expected file and the exit status with the one the expected output implies
+# (1 when a line of it begins with "Error:", else 0).
+file(READ ${SOURCE} head LIMIT 200)
+set(options "")
+if(head MATCHES "^; options:([^\n]*)")
+    separate_arguments(options UNIX_COMMAND "${CMAKE_MATCH_1}")
+endif()
+
+execute_process(COMMAND ${EMULATOR} ${RUNNER} ${options} ${SOURCE}
+                OUTPUT_VARIABLE output
+                ERROR_VARIABLE errors
+                RESULT_VARIABLE status)
+
+if(NOT EXISTS ${EXPECTED})
+    message(FATAL_ERROR "no expected output ${EXPECTED}; the output was:\n${output}")
+endif()
+file(READ ${EXPECTED} expected)
+set(expected_status 0)
+if(expected MATCHES "(^|\n)Error:")
+    set(expected_status 1)
+endif()
+
+if(NOT output STREQUAL expected)
+    message(FATAL_ERROR "output differs from ${EXPECTED}\n--- expected\n${expected}--- actual\n${output}--- errors\n${errors}")
+endif()
+if(NOT status EQUAL expected_status)
+    message(FATAL_ERROR "exit status ${status}, expected ${expected_status}\n${errors}")
+endif()
