@@ -10,7 +10,7 @@
 
 namespace tolvar::test {
 
-MemoryProfile small_profile() { return {1000, 10000, 1000, 20000, 200000, 10000, 1000000, 0, 0}; }
+MemoryProfile small_profile() { return {4000, 10000, 1000, 20000, 200000, 10000, 1000000, 0, 0}; }
 
 ZonesTest::ZonesTest() : alerts_(new AlertRecorder(1)), exit_guard_(new ExitGuard) {}
 

@@ -14,7 +14,7 @@
 
 namespace tolvar::test {
 
-// A small profile: 1,000 symbols, 10,000 lisp words, 1,000 Prolog words,
+// A small profile: 4,000 symbols, 10,000 lisp words, 1,000 Prolog words,
 // 20,000 cells, 200,000 heap bytes, no growth.
 MemoryProfile small_profile();
 
