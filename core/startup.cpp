@@ -140,7 +140,7 @@ static bool init_instance(const std::string& program) {
 }
 
 // VPRF 256 and SIZE -1; without them, a profile of ordinary size.
-static bool size_memory() {
+bool size_memory_from_image() {
     MemoryProfile profile{32768, 65536, 32768, 400000, 2000000, 2000000, 1000000, 0, 0};
     uint32_t total = 64u << 20;
     if (Handle vprf = Get1Resource(make_res_type("VPRF"), 256)) {
@@ -249,7 +249,7 @@ int run_program(void* instance, const char* command_line) {
     if (!init_instance(program)) return 0;
     start_quicktime_if_wanted(startup.flags, startup.second_flags, program);
     startup.start_tick = TickCount();
-    if (!size_memory()) return 0;
+    if (!size_memory_from_image()) return 0;
     boot_init();
     language_ready = true;
     {
