@@ -14,6 +14,7 @@
 #include "core/frames.h"
 #include "core/handles.h"
 #include "core/memory.h"
+#include "core/seams.h"
 #include "core/symbols.h"
 #include "graphics/cursors.h"
 #include "core/registration.h"
@@ -235,6 +236,7 @@ void unregister_frame_class() { UnregisterClassA(FRAME_CLASS_NAME, static_cast<H
 int run_program(void* instance, const char* command_line) {
     BottomFrame bottom;
     app_instance = instance;
+    seam::install_seams_from_environment();
     if (!register_frame_class()) return 0;
     std::string program = program_path();
     std::string image = image_path_for(program);
@@ -263,7 +265,7 @@ int run_program(void* instance, const char* command_line) {
         if (symbol_bound(loop)) apply_value(loop);
     }
     // The main loop has returned: the exit clean-up still runs.
-    run_exit_sequence(0);
+    run_exit_sequence(1);
     return 1;
 }
 
