@@ -15,7 +15,8 @@ Frame::Frame() : prev(frame_chain_head), function_frame(frame_chain_head ? frame
 Frame::~Frame() { frame_chain_head = prev; }
 
 CleanupFrame::~CleanupFrame() {
-    if (!cleanup_function) return;
+    // After the exit sequence freed the zones no language code can run.
+    if (!cleanup_function || !memory_block) return;
     CleanupFunction f = cleanup_function;
     cleanup_function = nullptr;
     try {

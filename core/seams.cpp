@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace tolvar::seam {
 
 static uint32_t platform_tick_ms() { return GetTickCount(); }
@@ -31,5 +34,23 @@ int (*modal_alert)(int, const char* const[4]) = nullptr;
 void (*exit_process)(int) = platform_exit_process;
 uint32_t (*file_write)(void*, const void*, uint32_t) = platform_file_write;
 bool (*file_set_end)(void*) = platform_file_set_end;
+
+static std::FILE* alert_log = nullptr;
+static int alert_answer = 1;
+
+static int log_alert(int dialog_id, const char* const params[4]) {
+    std::fprintf(alert_log, "%d|%s|%s|%s|%s\n", dialog_id, params[0], params[1], params[2], params[3]);
+    std::fflush(alert_log);
+    return alert_answer;
+}
+
+void install_seams_from_environment() {
+    const char* log = std::getenv("TOLVAR_ALERT_LOG");
+    if (!log || !*log) return;
+    alert_log = std::fopen(log, "a");
+    if (!alert_log) return;
+    if (const char* answer = std::getenv("TOLVAR_ALERT_ANSWER")) alert_answer = std::atoi(answer);
+    modal_alert = log_alert;
+}
 
 }  // namespace tolvar::seam

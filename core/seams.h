@@ -32,6 +32,11 @@ extern void (*exit_process)(int code);
 extern uint32_t (*file_write)(void* file, const void* bytes, uint32_t count);
 extern bool (*file_set_end)(void* file);
 
+// For whole-program tests: with TOLVAR_ALERT_LOG naming a file, every alert
+// is appended to it (its id and ^0..^3, separated by |) and answered with
+// the button TOLVAR_ALERT_ANSWER (1 by default) instead of being shown.
+void install_seams_from_environment();
+
 template <typename F>
 class SeamGuard {
 public:

@@ -14,6 +14,7 @@
 #include "core/frames.h"
 #include "core/handles.h"
 #include "core/memory.h"
+#include "core/seams.h"
 #include "core/symbols.h"
 #include "graphics/cursors.h"
 #include "core/registration.h"
@@ -140,7 +141,7 @@ static bool init_instance(const std::string& program) {
 }
 
 // VPRF 256 and SIZE -1; without them, a profile of ordinary size.
-static bool size_memory() {
+bool size_memory_from_image() {
     MemoryProfile profile{32768, 65536, 32768, 400000, 2000000, 2000000, 1000000, 0, 0};
     uint32_t total = 64u << 20;
     if (Handle vprf = Get1Resource(make_res_type("VPRF"), 256)) {
@@ -235,6 +236,7 @@ void unregister_frame_class() { UnregisterClassA(FRAME_CLASS_NAME, static_cast<H
 int run_program(void* instance, const char* command_line) {
     BottomFrame bottom;
     app_instance = instance;
+    seam::install_seams_from_environment();
     if (!register_frame_class()) return 0;
     std::string program = program_path();
     std::string image = image_path_for(program);
@@ -249,7 +251,7 @@ int run_program(void* instance, const char* command_line) {
     if (!init_instance(program)) return 0;
     start_quicktime_if_wanted(startup.flags, startup.second_flags, program);
     startup.start_tick = TickCount();
-    if (!size_memory()) return 0;
+    if (!size_memory_from_image()) return 0;
     boot_init();
     language_ready = true;
     {
@@ -263,7 +265,7 @@ int run_program(void* instance, const char* command_line) {
         if (symbol_bound(loop)) apply_value(loop);
     }
     // The main loop has returned: the exit clean-up still runs.
-    run_exit_sequence(0);
+    run_exit_sequence(1);
     return 1;
 }
 

@@ -53,6 +53,10 @@ Preferences read_preferences();
 FrameGeometry frame_geometry(const Preferences& p, int screen_width, int screen_height, int border_x, int border_y,
                              int caption);
 
+// Sizes the memory zones from the current resource file's VPRF 256 and
+// SIZE -1.
+bool size_memory_from_image();
+
 // The image's code: the symbol index, the Load resources in order, then
 // init-tolvar and init-user.
 void load_image();

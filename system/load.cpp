@@ -34,7 +34,9 @@ void load_text_handle(Handle text, Value load_value) {
     Value load_file_symbol = define_global("Load-File", nil);
     struct Binding {
         Value symbol, previous;
-        ~Binding() { set_symbol_global_value(symbol, previous); }
+        ~Binding() {
+            if (symbol_table) set_symbol_global_value(symbol, previous);
+        }
     } binding{load_file_symbol, symbol_global_value(load_file_symbol)};
     set_symbol_global_value(load_file_symbol, load_value);
     HandleLock lock(text);

@@ -6,12 +6,17 @@
 // prints the error's report line and goes on with the next form.
 //
 //   tolvar-run.exe [-p] [--profile=S,L,P,C,H] [--memory=BYTES] [FILE ...]
+//   tolvar-run.exe --image FILE.RI
 //
 //   -p         after each form, print its value in data form and a newline
 //              (nothing for no value)
 //   --profile  the first five words of the memory profile: symbol entries,
 //              lisp stack words, Prolog stack words, cells, heap bytes
 //   --memory   the bytes the zones may take in all
+//   --image    runs the start-up path of an application image instead: the
+//              memory sized from its profile, its symbol index, its Load
+//              resources, init-tolvar and init-user; an error there ends the
+//              run after its report, as it ends the program
 //
 // Exit status: 0 when no error was reported, 1 otherwise.
 #include <fcntl.h>
@@ -35,9 +40,11 @@
 #include "core/printer.h"
 #include "core/reader.h"
 #include "core/seams.h"
+#include "core/startup.h"
 #include "core/streams.h"
 #include "core/symbols.h"
 #include "system/quit.h"
+#include "system/resource_manager.h"
 
 using namespace tolvar;
 
@@ -45,12 +52,14 @@ namespace {
 
 struct Options {
     bool print_values = false;
+    std::string image;
     MemoryProfile profile{16384, 65536, 16384, 400000, 4000000, 1000000, 1000000, 0, 0};
     uint32_t memory = 64u << 20;
     std::vector<std::string> files;
 };
 
 uint32_t failures = 0;
+bool image_mode = false;
 
 // The console's newline is LF; the run-time writes CR.
 int32_t stdout_putc(uint8_t c, uint32_t) {
@@ -64,7 +73,16 @@ constexpr int INTERNAL_ERROR_ALERT = 5500;
 // of an error, which the top level prints itself; any other is written out
 // and counts as a failure. Every alert is answered with its first button.
 int console_alert(int id, const char* const params[4]) {
-    if (id == INTERNAL_ERROR_ALERT + language) return 1;
+    if (id == INTERNAL_ERROR_ALERT + language) {
+        // In an image nothing catches the top level: the report is the
+        // last word before the program quits.
+        if (image_mode) {
+            std::fputs(params[0], stdout);
+            std::fputc('\n', stdout);
+            ++failures;
+        }
+        return 1;
+    }
     std::fflush(stdout);
     std::fprintf(stderr, "tolvar-run: alert %d", id);
     for (int i = 0; i < 4; ++i) {
@@ -155,6 +173,8 @@ bool parse_options(int argc, char** argv, Options& o) {
             char* end;
             o.memory = static_cast<uint32_t>(std::strtoul(a + 9, &end, 10));
             if (*end != 0) return false;
+        } else if (std::strcmp(a, "--image") == 0 && i + 1 < argc) {
+            o.image = argv[++i];
         } else if (a[0] == '-' && a[1] != 0) {
             return false;
         } else {
@@ -162,6 +182,33 @@ bool parse_options(int argc, char** argv, Options& o) {
         }
     }
     return true;
+}
+
+// The start-up path of the program on an image, with the output channel on
+// standard output.
+int run_image(const std::string& path) {
+    image_mode = true;
+    BottomFrame bottom;
+    app_instance = GetModuleHandleA(nullptr);
+    if (path.size() > 255 || OpenResFile(c_string_to_pascal(path.c_str())) <= 0) {
+        std::fprintf(stderr, "tolvar-run: cannot open the image %s\n", path.c_str());
+        return 1;
+    }
+    if (!size_memory_from_image()) return 1;
+    boot_init();
+    output_function = stdout_putc;
+    output_target = 0;
+    output_state = nil;
+    {
+        EventsOff off;
+        load_image();
+    }
+    flush_output_buffer();
+    std::fflush(stdout);
+    int status = failures ? 1 : 0;
+    exit_cleanup();
+    free_all_handles();
+    return status;
 }
 
 }  // namespace
@@ -179,6 +226,7 @@ int main(int argc, char** argv) {
 
     volatile int stack_mark = 0;
     c_stack_base = reinterpret_cast<uint8_t*>(const_cast<int*>(&stack_mark));
+    if (!options.image.empty()) return run_image(options.image);
     if (!setup_memory_zones(options.profile, options.memory)) return 1;
     int status;
     {
