@@ -11,12 +11,13 @@ uint8_t* native_stack_floor = nullptr;
 // Room left below the floor for the error report and the unwinding.
 constexpr uint32_t REPORT_MARGIN = 512 * 1024;
 
+// The floor is the stack the program was linked with, less the margin; the
+// native stack bytes of the memory profile are only reported.
 void note_native_stack_bounds() {
     MEMORY_BASIC_INFORMATION info{};
     int here = 0;
     uint8_t* floor = nullptr;
     if (VirtualQuery(&here, &info, sizeof info)) floor = static_cast<uint8_t*>(info.AllocationBase) + REPORT_MARGIN;
-    if (c_stack_limit > floor) floor = c_stack_limit;
     native_stack_floor = floor;
 }
 

@@ -8,8 +8,8 @@
 
 namespace tolvar {
 
-// The lowest address evaluation may reach: the higher of c_stack_limit and
-// the stack's own reservation plus a margin for error reports.
+// The lowest address evaluation may reach: the stack's own reservation plus
+// a margin for error reports.
 extern uint8_t* native_stack_floor;
 
 // Reads the reservation of the current thread's stack and sets the floor.

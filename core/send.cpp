@@ -39,7 +39,9 @@ Value eval_send(Value word, uint32_t arguments, uint32_t mode, Value) {
     ContextFrame context;
     context.link();
     set_current_object(object);
-    Value method = eval(selector);
+    // A selector symbol is looked up without the boundness test, so that a
+    // method only one class defines is found from any receiver.
+    Value method = is_symbol(selector) ? symbol_value(selector) : eval(selector);
     return apply_by_tag(method, reinterpret_cast<uint32_t>(vector), ARGS_VECTOR, selector);
 }
 
