@@ -25,6 +25,7 @@ void symbols_module_init();
 void definitions_module_init();
 void system_module_init();
 void files_module_init();
+void events_module_init();
 void object_system_module_init();
 void streams_module_init();
 void printer_module_init();
@@ -83,7 +84,7 @@ const ModuleEntry master_modules[] = {
     {"colours", nullptr},
     {"cursors", nullptr},
     {"drawing", nullptr},
-    {"events", nullptr},
+    {"events", events_module_init},
     {"text-buffer utilities", nullptr},
     {"files", files_module_init},
     {"fonts", nullptr},

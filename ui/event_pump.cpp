@@ -38,40 +38,39 @@ struct MessageRange {
     UINT first, last;
 };
 
+// Peeked group by group in this order, range by range within a group.
 static const MessageRange message_ranges[] = {
-    {0, WM_QUIT, WM_QUIT},
+    {0x100, WM_ACTIVATE, WM_ENABLE},
+    {0x100, WM_MOUSEACTIVATE, WM_CHILDACTIVATE},
+    {0x100, WM_NCACTIVATE, WM_NCACTIVATE},
+    {0x100, WM_MDIACTIVATE, WM_MDIACTIVATE},
+    {0x006, WM_LBUTTONDOWN, WM_MBUTTONDBLCLK},
+    {0x006, WM_NCMOUSEMOVE, WM_NCMBUTTONDBLCLK},
+    {0x018, WM_KEYDOWN, WM_KEYLAST},
+    {0x040, WM_PAINT, WM_PAINT},
+    {0x040, WM_NCPAINT, WM_NCPAINT},
+    {0x040, WM_ERASEBKGND, WM_ERASEBKGND},
     {0, WM_TIMER, WM_TIMER},
     {0, WM_ENTERIDLE, WM_ENTERIDLE},
     {0, MM_WOM_OPEN, MM_WOM_DONE},
-    {0x100, WM_ACTIVATE, WM_ACTIVATE},
-    {0x100, WM_ACTIVATEAPP, WM_ACTIVATEAPP},
-    {0x100, WM_NCACTIVATE, WM_NCACTIVATE},
-    {0x100, WM_MDIACTIVATE, WM_MDIACTIVATE},
-    {0x40, WM_PAINT, WM_PAINT},
-    {0x02, WM_MOUSEFIRST, WM_MOUSELAST},
-    {0x04, WM_NCMOUSEMOVE, WM_NCMBUTTONDBLCLK},
-    {0x18, WM_KEYFIRST, WM_KEYLAST},
 };
+
+constexpr int32_t FULL_MASK = 0xFFFF;
+
+static bool peek_event_message(MSG& msg, int32_t mask) {
+    if ((mask & FULL_MASK) == FULL_MASK) return PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
+    for (const MessageRange& r : message_ranges) {
+        if (r.mask_bits && !(mask & r.mask_bits)) continue;
+        if (PeekMessageA(&msg, nullptr, r.first, r.last, PM_REMOVE)) return true;
+    }
+    // The quit message is never left waiting.
+    return PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+}
 
 void process_events(int32_t mask) {
     EventsOff off;
     MSG msg;
-    if (mask == -1) {
-        while (!process_exit_requested && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) dispatch_one_message(msg);
-        return;
-    }
-    // Only the selected messages leave the queue; the others wait.
-    for (bool taken = true; taken && !process_exit_requested;) {
-        taken = false;
-        for (const MessageRange& r : message_ranges) {
-            if (r.mask_bits && !(mask & r.mask_bits)) continue;
-            if (PeekMessageA(&msg, nullptr, r.first, r.last, PM_REMOVE)) {
-                dispatch_one_message(msg);
-                taken = true;
-                break;
-            }
-        }
-    }
+    while (!process_exit_requested && peek_event_message(msg, mask)) dispatch_one_message(msg);
 }
 
 }  // namespace tolvar

@@ -6,11 +6,11 @@
 
 namespace tolvar {
 
-// Mask bits: 0x100 activation, 0x02/0x04 mouse buttons (client, non-client),
-// 0x08/0x10 keyboard, 0x40 paint. Timer, idle and wave-output messages are
-// taken whatever the mask; -1 takes every message.
+// Mask bits: 0x100 activation, 0x02/0x04 mouse buttons, 0x08/0x10 keyboard,
+// 0x40 paint. Timer, idle and wave-output messages are taken whatever the
+// mask; all sixteen bits (0xFFFF, or -1) take every message.
 void process_events(int32_t mask);
-inline void process_all_events() { process_events(-1); }
+inline void process_all_events() { process_events(0xFFFF); }
 
 // The exit sequence: the clean-up, every handle, the frame class, then the
 // end of the process with the code.
