@@ -88,6 +88,19 @@ TEST(AlertDialog, MemoryAlertCarriesItsKilobytes) {
     EXPECT_EQ(seen.texts[2], "There is not enougth RAM memory : 12 K");
 }
 
+TEST(AlertDialog, StartUpAlertsCarryTheirParameter) {
+    auto path = counted("C:\\apps\\game.RI");
+    set_dialog_params(path.c_str(), nullptr, nullptr, nullptr);
+    run_alert(5200, 1);
+    EXPECT_EQ(seen.texts[2], "The file C:\\apps\\game.RI was not found!");
+    auto version = counted("3.0.2");
+    set_dialog_params(version.c_str(), nullptr, nullptr, nullptr);
+    run_alert(5900, 1);
+    EXPECT_NE(seen.texts[2].find("install QuickTime\x99 3.0.2."), std::string::npos) << seen.texts[2];
+    run_alert(5600, 2);
+    EXPECT_EQ(seen.texts[3], "Out of Memory");
+}
+
 TEST(AlertDialog, AMissingResourceAnswersFFFF) { EXPECT_EQ(modal_dialog(4242, 0), 0xFFFF); }
 
 TEST(DialogParams, MarkersAreReplacedInOrderAndStayWithinTheBuffer) {

@@ -17,7 +17,11 @@
 #include "tests/support/scratch_dir.h"
 #include "tests/support/test_support.h"
 #include "system/quit.h"
+#include "system/time_date.h"
+#include "ui/boot_pictures.h"
 #include "ui/event_pump.h"
+#include "ui/frame_window.h"
+#include "core/eval.h"
 
 using namespace tolvar;
 using namespace tolvar::test;
@@ -180,4 +184,87 @@ TEST(MissingImage, TheAlertNamesThePathAndTheProgramEndsWithMinusOne) {
     ASSERT_EQ(alerts.alerts().size(), 1u);
     EXPECT_EQ(alerts.alerts()[0].id, 5200);
     EXPECT_EQ(alerts.alerts()[0].params[0], image_path_for(program_path()));
+}
+
+// Boot pictures need the frame window and its MDI client.
+class BootPictureTest : public Startup {
+protected:
+    void SetUp() override {
+        Startup::SetUp();
+        app_instance = GetModuleHandleA(nullptr);
+        register_frame_class();
+        frame_window = CreateWindowExA(0, FRAME_CLASS_NAME, "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
+                                       static_cast<HINSTANCE>(app_instance), nullptr);
+    }
+    void TearDown() override {
+        close_boot_window();
+        if (frame_window) DestroyWindow(static_cast<HWND>(frame_window));
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        frame_window = nullptr;
+        Startup::TearDown();
+    }
+};
+
+static uint32_t fake_ms = 0;
+static uint32_t fake_clock() { return fake_ms; }
+
+static Bytes picture(int16_t width, int16_t height) {
+    Bytes p(12, 0);
+    p[6] = static_cast<uint8_t>(height >> 8);
+    p[7] = static_cast<uint8_t>(height);
+    p[8] = static_cast<uint8_t>(width >> 8);
+    p[9] = static_cast<uint8_t>(width);
+    return p;
+}
+
+TEST_F(BootPictureTest, PicturesFollowEachOtherAfterTheirWait) {
+    ASSERT_NE(mdi_client_window, nullptr);
+    seam::SeamGuard<uint32_t (*)()> clock(seam::tick_ms, fake_clock);
+    fake_ms = 100000;
+    open_image(dir, "image.RI",
+               {{"PICT", 501, "", 0, picture(100, 50)},
+                {"PICT", 502, "", 0, picture(100, 50)},
+                {"wait", 501, "", 0, {0, 60}}});
+    open_boot_window();
+    ASSERT_NE(boot_pictures.window, nullptr);
+    RECT r;
+    GetWindowRect(static_cast<HWND>(boot_pictures.window), &r);
+    EXPECT_EQ(r.right - r.left, 102);
+    EXPECT_EQ(r.bottom - r.top, 52);
+    EXPECT_EQ(boot_pictures.current, 501);
+    EXPECT_EQ(boot_pictures.next, 502);
+    EXPECT_EQ(boot_pictures.wait, 60u);
+    fake_ms += 990;  // 59 ticks
+    boot_picture_step_if_due();
+    EXPECT_EQ(boot_pictures.current, 501);
+    fake_ms += 50;  // past 60 ticks
+    boot_picture_step_if_due();
+    EXPECT_EQ(boot_pictures.current, 502);
+    EXPECT_EQ(boot_pictures.next, 0);  // no wait 502: the picture stays
+    EXPECT_EQ(boot_pictures.wait, 0u);
+}
+
+TEST_F(BootPictureTest, WithoutAWaitThePictureStaysAndTheWaitReturnsAtOnce) {
+    open_image(dir, "image.RI", {{"PICT", 501, "", 0, picture(80, 40)}});
+    open_boot_window();
+    ASSERT_NE(boot_pictures.window, nullptr);
+    EXPECT_EQ(boot_pictures.wait, 0u);
+    eval(list({sym("wait-boot-time"), nil}));
+    EXPECT_EQ(boot_pictures.current, 501);
+    close_boot_window();
+    EXPECT_EQ(boot_pictures.window, nullptr);
+}
+
+TEST_F(Startup, BootTimeIsTheTicksUntilInitTolvarReturned) {
+    seam::SeamGuard<uint32_t (*)()> clock(seam::tick_ms, fake_clock);
+    fake_ms = 50000;  // 3,000 ticks
+    startup.start_tick = TickCount();
+    EXPECT_EQ(eval(list({sym("boot-time")})), make_fixnum(3000));
+    open_image(dir, "image.RI", {{"Load", 0, "", 0, text("(set! init-tolvar (lambda () (sleep 0)))")}});
+    fake_ms += 1000;  // 60 ticks before init-tolvar returns
+    load_image();
+    EXPECT_EQ(eval(list({sym("boot-time")})), make_fixnum(60));
+    EXPECT_EQ(eval(list({sym("get-menubar?")})), nil);
 }
