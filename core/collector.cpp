@@ -89,6 +89,36 @@ void gc_mark_if_value(uint32_t word) {
     gc_mark(word);
 }
 
+// A value tag whose box carries the header tag.
+static uint32_t value_tag_for_header(uint32_t header) {
+    switch (header) {
+    case H_ARRAY: return T_ARRAY;
+    case H_RAW_WORD: return T_LONG;
+    case H_HASH_TABLE: return T_HASH_TABLE;
+    case H_VECTOR: return T_VECTOR;
+    case H_REAL: return T_REAL;
+    case H_STRING: return T_STRING;
+    case H_POINTER: return T_POINTER;
+    case H_SLOT_BLOCK: return T_SLOT_BLOCK;
+    case H_CLASS: return T_CLASS;
+    case H_INSTANCE: return T_INSTANCE;
+    case H_RAW_BLOCK: return T_RAW_BLOCK;
+    default: return T_LIST;
+    }
+}
+
+// The optimiser may hold a cell's native address, or its bare offset, in
+// place of the value naming it; either keeps the cell alive. A number that
+// happens to look like an offset keeps a cell too long, never too short.
+static void mark_if_cell_address(uint32_t word) {
+    uint32_t first = reinterpret_cast<uint32_t>(first_cell);
+    uint32_t offset;
+    if (word >= first && word < first + 8 * cell_count) offset = (word - reinterpret_cast<uint32_t>(cell_base)) & ~7u;
+    else if (word >= 8 && word < 8 + 8 * cell_count && (word & 7) == 0) offset = word;
+    else return;
+    gc_mark(make_value(value_tag_for_header(tag_of(cell_at(offset)->word0)), offset));
+}
+
 static void mark_values(const uint8_t* at, uint32_t count) {
     for (uint32_t i = 0; i < count; ++i) gc_mark(load_value(at + 4 * i));
 }
@@ -190,6 +220,7 @@ __attribute__((noinline)) static void scan_native_stack() {
         uint32_t word;
         std::memcpy(&word, p, 4);
         gc_mark_if_value(word);
+        mark_if_cell_address(word);
     }
     drain();
 }

@@ -184,6 +184,7 @@ class Exhaustion : public ZonesTest {
 };
 
 TEST_F(Exhaustion, ConsEndsInTheOutOfMemoryAlert) {
+    NoGcStress no_stress;
     memory_growable = false;
     AlertRecorder alerts(2);  // Quit
     ExitGuard exit_guard;

@@ -58,6 +58,8 @@ TEST_F(ProtectedSend, AThrowIsDeferredAndThrownAgainByThePump) {
     Value klass = make_language_class("sender", nullptr, nil);
     register_method1(klass, "poke", throws_when_asked);
     receiver = instantiate_class(klass);
+    // Native globals are no roots of the collector: a symbol holds it.
+    set_symbol_global_value(sym("test-receiver"), receiver);
     selector = sym("poke");
     HWND w = make_window();
     Value saved_self = self;
