@@ -13,8 +13,8 @@ status=0
 # Once more with a collection every few allocations, so that any native code
 # keeping a heap body's address across an allocation fails at once.
 if [ $status -eq 0 ]; then
-    echo "again, under the collector's stress mode (TOLVAR_GC_STRESS=${TOLVAR_GC_STRESS:-3})"
-    (cd "$build" && TOLVAR_GC_STRESS=${TOLVAR_GC_STRESS:-3} ctest --output-on-failure -j "$(nproc)") || status=$?
+    echo "again, under the collector's stress mode (TOLVAR_GC_STRESS=${TOLVAR_GC_STRESS:-1})"
+    (cd "$build" && TOLVAR_GC_STRESS=${TOLVAR_GC_STRESS:-1} ctest --output-on-failure -j "$(nproc)") || status=$?
 fi
 "$root/tools/wine-prefix.sh" "$prefix" stop
 exit $status
