@@ -6,6 +6,7 @@
 #include "core/frames.h"
 #include "core/native_stack.h"
 #include "core/symbols.h"
+#include "system/internal_error.h"
 
 namespace tolvar {
 
@@ -65,9 +66,16 @@ Value send_to_object_protected_vector(Value receiver, Value selector, const Valu
         return apply_value_vector(selector, arguments);
     } catch (const thrower& t) {
         deferred_throw = {t.tag, t.value};
+    } catch (const ErrorPrinting&) {
+        // The report that was being built has said what failed.
+        deferred_throw = {sym_toplevel, nil};
     } catch (...) {
-        // Nothing but a throw may leave toward Windows: any other exit goes
-        // on as a throw to the top level from the pump.
+        // Nothing but a throw may leave toward Windows: any other exit is
+        // reported and goes on as a throw to the top level from the pump.
+        try {
+            internal_error_alert("An unexpected exception left a method sent by a window");
+        } catch (...) {
+        }
         deferred_throw = {sym_toplevel, nil};
     }
     return no_value;

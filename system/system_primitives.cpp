@@ -30,9 +30,16 @@ static void shutdown_step(F step) {
     }
 }
 
+static bool quitting = false;
+
 void quit() {
-    static bool quitting = false;
+    // A quit that fails on its way (or a test's exit that returns) does
+    // not leave the next quit without its steps.
+    struct Done {
+        ~Done() { quitting = false; }
+    };
     if (!quitting) {
+        Done done;
         quitting = true;
         shutdown_step([] { stop_all_movies(); });
         shutdown_step([] {
@@ -47,9 +54,10 @@ void quit() {
             white_pattern = black_pattern = gray_pattern = nullptr;
         });
         shutdown_step([] { close_all_databases(); });
+        quit_now();
+        return;
     }
     quit_now();
-    quitting = false;
 }
 
 void quit_now() {

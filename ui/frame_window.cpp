@@ -102,7 +102,7 @@ bool register_frame_class() {
     wc.hCursor = nullptr;
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_DESKTOP + 1);
     wc.lpszClassName = FRAME_CLASS_NAME;
-    return RegisterClassA(&wc) != 0;
+    return RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
 }  // namespace tolvar

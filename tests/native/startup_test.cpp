@@ -164,7 +164,14 @@ TEST_F(Startup, TheExitWritesChangedResourceFilesBack) {
     std::memcpy(HLock(h), "new", 3);
     HUnlock(h);
     ChangedResource(h);
+    app_instance = GetModuleHandleA(nullptr);
+    register_frame_class();
+    HWND frame = CreateWindowExA(0, FRAME_CLASS_NAME, "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                                 static_cast<HINSTANCE>(app_instance), nullptr);
+    frame_window = frame;
     EXPECT_THROW(quit(), ProcessExit);
+    EXPECT_FALSE(IsWindow(frame));
+    frame_window = nullptr;
     ResourceFileContents contents;
     ASSERT_EQ(read_resource_file(read_whole_file(path), contents), "");
     ASSERT_EQ(contents.resources.size(), 1u);
