@@ -16,8 +16,6 @@ namespace tolvar {
 static Value sym_update_classes = nil;
 static Value sym_system_question = nil;
 
-static Value first(Value v) { return is_pair(v) ? car(v) : nil; }
-static Value rest(Value v) { return is_pair(v) ? cdr(v) : nil; }
 
 // Which value tags reference a cell the walk follows.
 static bool walked_tag(uint32_t tag) {
@@ -67,20 +65,20 @@ static void update_persistent_class(Value name, Value value) {
 }
 
 static Value s_define(Value forms) {
-    Value head = first(forms);
+    Value head = form_first(forms);
     Value name = is_pair(head) ? car(head) : head;
     if (!is_symbol(name)) raise_error(ERR_TYPE, name);
     Value value;
     if (is_pair(head)) {
-        Value lambda = cons(sym_lambda, cons(cdr(head), rest(forms)));
+        Value lambda = cons(sym_lambda, cons(cdr(head), form_rest(forms)));
         value = eval(lambda);
         protect_value(value);
-    } else if (!is_pair(rest(forms))) {
+    } else if (!is_pair(form_rest(forms))) {
         value = no_value;
-    } else if (is_pair(rest(rest(forms)))) {
-        value = eval(car(rest(rest(forms))));
+    } else if (is_pair(form_rest(form_rest(forms)))) {
+        value = eval(car(form_rest(form_rest(forms))));
     } else {
-        value = eval(car(rest(forms)));
+        value = eval(car(form_rest(forms)));
     }
     ensure_selector_index(self, name, true);
     if (is_object(self)) define_in_class(class_of(self), name, value);
@@ -90,9 +88,9 @@ static Value s_define(Value forms) {
 }
 
 static Value s_defslot(Value forms) {
-    Value name = first(forms);
+    Value name = form_first(forms);
     if (!is_symbol(name) || !is_object(self)) raise_error(ERR_TYPE, name);
-    define_slot(class_of(self), name, rest(forms));
+    define_slot(class_of(self), name, form_rest(forms));
     return name;
 }
 

@@ -10,8 +10,6 @@
 
 namespace tolvar {
 
-static Value first(Value v) { return is_pair(v) ? car(v) : nil; }
-static Value rest(Value v) { return is_pair(v) ? cdr(v) : nil; }
 
 static Value p_eval(Value v) { return eval(v); }
 
@@ -100,23 +98,23 @@ static Value p_mapatoms(Value function) {
 static Value s_comment(Value) { return no_value; }
 
 static Value s_unless(Value forms) {
-    if (eval(first(forms)) != nil) return nil;
-    return eval_sequence(rest(forms));
+    if (eval(form_first(forms)) != nil) return nil;
+    return eval_sequence(form_rest(forms));
 }
 
 static Value s_prog1(Value forms) {
-    Value result = eval(first(forms));
-    eval_each(rest(forms));
+    Value result = eval(form_first(forms));
+    eval_each(form_rest(forms));
     return result;
 }
 
 static Value s_try(Value forms) {
-    Value object = eval(first(forms));
+    Value object = eval(form_first(forms));
     if (object == nil) return nil;
     ContextFrame frame;
     frame.link();
     set_current_object(object);
-    return eval_sequence(rest(forms));
+    return eval_sequence(form_rest(forms));
 }
 
 static Value copy_top_level(Value list) {
@@ -135,7 +133,7 @@ static Value quasi(Value template_value) {
     Value e = car(template_value), r = cdr(template_value);
     if (!is_pair(e)) return cons(e, quasi(r));
     if (car(e) == sym_unquote) {
-        Value value = eval(first(cdr(e)));
+        Value value = eval(form_first(cdr(e)));
         return cons(value, quasi(r));
     }
     if (car(e) == sym_unquote_splicing) {
@@ -155,9 +153,9 @@ static Value quasi(Value template_value) {
 static Value s_quasiquote(Value forms) { return quasi(forms); }
 
 static Value s_put(Value forms) {
-    Value object = eval(first(forms));
-    Value symbol = first(rest(forms));
-    Value value = eval(first(rest(rest(forms))));
+    Value object = eval(form_first(forms));
+    Value symbol = form_first(form_rest(forms));
+    Value value = eval(form_first(form_rest(form_rest(forms))));
     Value saved = self;
     set_current_object(object);
     try {
@@ -171,13 +169,13 @@ static Value s_put(Value forms) {
 }
 
 static Value s_free(Value forms) {
-    Value x = first(forms);
+    Value x = form_first(forms);
     if (tag_of(x) == T_VARIABLE) return truth(*lexical_slot_address(x, frame_chain_head) == no_value);
     return truth(eval(x) == no_value);
 }
 
 static Value s_test(Value forms) {
-    Value x = first(forms);
+    Value x = form_first(forms);
     if (eval(x) == nil) raise_error(ERR_TYPE, x);
     return no_value;
 }

@@ -18,8 +18,6 @@ Value sym_lambda = nil, sym_syntax = nil, sym_gamma = nil, sym_syntax_gamma = ni
 // The largest relative depth referred to in the function being compiled.
 static int32_t max_free_depth = 0;
 
-static Value first(Value v) { return is_pair(v) ? car(v) : nil; }
-static Value rest(Value v) { return is_pair(v) ? cdr(v) : nil; }
 
 static bool is_variable(Value v) { return tag_of(v) == T_VARIABLE; }
 static Value variable_name(Value v) { return cdr(v); }
@@ -125,7 +123,7 @@ static uint32_t check_depth(uint32_t depth, Value form) {
 static Value compile_lambda(Value form, uint32_t depth, Value env, uint32_t tag) {
     int32_t saved = max_free_depth;
     max_free_depth = 0;
-    Value head = first(form), params = first(rest(form)), body = rest(rest(form));
+    Value head = form_first(form), params = form_first(form_rest(form)), body = form_rest(form_rest(form));
     uint32_t inner = check_depth(depth + 1, form);
     Parameters p = number_parameters(params, inner, env);
     Value body_env = compile_elements(body, inner, p.env);
@@ -146,7 +144,7 @@ static void compile_captured_inits(Value captured, uint32_t depth, Value env) {
         Value element = car(c);
         Value r;
         if (is_pair(element)) {
-            Value init_cell = rest(element);
+            Value init_cell = form_rest(element);
             if (!is_pair(init_cell)) continue;
             r = compile_form(car(init_cell), depth, env);
             if (is_function_value(r)) {
@@ -164,8 +162,8 @@ static void compile_captured_inits(Value captured, uint32_t depth, Value env) {
 }
 
 static Value compile_gamma(Value form, uint32_t depth, Value env, uint32_t tag) {
-    Value head = first(form), params = first(rest(form)), captured = first(rest(rest(form)));
-    Value body = rest(rest(rest(form)));
+    Value head = form_first(form), params = form_first(form_rest(form)), captured = form_first(form_rest(form_rest(form)));
+    Value body = form_rest(form_rest(form_rest(form)));
     compile_captured_inits(captured, depth, env);
     Parameters p = number_parameters(params, 0, nil);
     uint32_t ncap = 0;
@@ -188,10 +186,10 @@ static Value compile_gamma(Value form, uint32_t depth, Value env, uint32_t tag) 
 // The clause format of the Prolog engine: (nvars (new-clause . arguments) . body).
 static Value compile_new_clause(Value form, uint32_t depth, Value env) {
     uint32_t inner = check_depth(depth + 1, form);
-    Value clause_env = compile_elements(rest(form), inner, env);
+    Value clause_env = compile_elements(form_rest(form), inner, env);
     uint32_t nvars = next_local_index(inner, clause_env);
-    Value arguments = first(rest(form)), body = rest(rest(form));
-    return cons(make_fixnum(static_cast<int32_t>(nvars)), cons(cons(first(form), arguments), body));
+    Value arguments = form_first(form_rest(form)), body = form_rest(form_rest(form));
+    return cons(make_fixnum(static_cast<int32_t>(nvars)), cons(cons(form_first(form), arguments), body));
 }
 
 static Value compile_list(Value form, uint32_t depth, Value env) {
@@ -233,7 +231,7 @@ Value captured_values(Value captured) {
     Value head = nil, tail = nil;
     for (Value c = captured; is_pair(c); c = cdr(c)) {
         Value element = car(c);
-        Value v = is_pair(element) ? eval(first(rest(element))) : eval_variable(element);
+        Value v = is_pair(element) ? eval(form_first(form_rest(element))) : eval_variable(element);
         Value cell = cons(v, nil);
         if (tail == nil) head = cell;
         else set_cdr_raw(tail, cell);

@@ -12,8 +12,6 @@ namespace tolvar {
 
 DeferredThrow deferred_throw;
 
-static Value first(Value v) { return is_pair(v) ? car(v) : nil; }
-static Value rest(Value v) { return is_pair(v) ? cdr(v) : nil; }
 
 Value eval_send(Value word, uint32_t arguments, uint32_t mode, Value) {
     PrimitiveFrame frame(word);
@@ -26,10 +24,10 @@ Value eval_send(Value word, uint32_t arguments, uint32_t mode, Value) {
         vector = v[0] == end_marker ? v : (v[1] == end_marker ? v + 1 : v + 2);
     } else {
         Value forms = arguments;
-        object = eval(first(forms));
-        selector = first(rest(forms));
+        object = eval(form_first(forms));
+        selector = form_first(form_rest(forms));
         Value* base = lisp_stack_top;
-        for (Value a = rest(rest(forms)); is_pair(a); a = cdr(a)) {
+        for (Value a = form_rest(form_rest(forms)); is_pair(a); a = cdr(a)) {
             Value v = mode == ARGS_FORMS ? eval(car(a)) : car(a);
             push_checked(v);
         }

@@ -20,9 +20,6 @@ namespace tolvar {
 Value sym_else = nil, sym_arrow = nil, sym_unquote = nil, sym_unquote_splicing = nil;
 Value sym_name = nil, sym_destroy = nil, sym_stop = nil;
 
-// Taking a part of a form that lacks it gives nil.
-static Value first(Value v) { return is_pair(v) ? car(v) : nil; }
-static Value rest(Value v) { return is_pair(v) ? cdr(v) : nil; }
 
 // The rest of the form as a list of forms: in mode 2 the argument vector.
 static Value forms_of(uint32_t arguments, uint32_t mode) {
@@ -34,33 +31,33 @@ static Value eval_quote(Value, uint32_t args, uint32_t mode, Value) {
         const Value* v = reinterpret_cast<const Value*>(args);
         return *v == end_marker ? nil : *v;
     }
-    return first(args);
+    return form_first(args);
 }
 
 static Value eval_if(Value, uint32_t args, uint32_t mode, Value) {
     Value forms = forms_of(args, mode);
-    if (eval(first(forms)) != nil) return eval(first(rest(forms)));
-    return eval_sequence(rest(rest(forms)));
+    if (eval(form_first(forms)) != nil) return eval(form_first(form_rest(forms)));
+    return eval_sequence(form_rest(form_rest(forms)));
 }
 
 static Value eval_when(Value, uint32_t args, uint32_t mode, Value) {
     Value forms = forms_of(args, mode);
-    if (eval(first(forms)) == nil) return nil;
-    return eval_sequence(rest(forms));
+    if (eval(form_first(forms)) == nil) return nil;
+    return eval_sequence(form_rest(forms));
 }
 
 static Value eval_cond(Value, uint32_t args, uint32_t mode, Value) {
     for (Value clauses = forms_of(args, mode); is_pair(clauses); clauses = cdr(clauses)) {
         Value clause = car(clauses);
-        Value test = first(clause);
+        Value test = form_first(clause);
         Value value = test == sym_else ? t_object : eval(test);
         if (value == nil) continue;
-        Value body = rest(clause);
+        Value body = form_rest(clause);
         if (body == nil) return value;
-        if (first(body) == sym_arrow) {
+        if (form_first(body) == sym_arrow) {
             // The receiver is evaluated, so that a lambda or a gamma closes
             // over the current call; a symbol gives its value as usual.
-            Value receiver = eval(first(rest(body)));
+            Value receiver = eval(form_first(form_rest(body)));
             return apply_value(receiver, value);
         }
         return eval_sequence(body);
@@ -70,15 +67,15 @@ static Value eval_cond(Value, uint32_t args, uint32_t mode, Value) {
 
 static Value eval_set(Value, uint32_t args, uint32_t mode, Value) {
     Value forms = forms_of(args, mode);
-    Value target = first(forms);
+    Value target = form_first(forms);
     switch (tag_of(target)) {
     case T_VARIABLE: {
-        Value v = eval(first(rest(forms)));
+        Value v = eval(form_first(form_rest(forms)));
         *lexical_slot_address(target, frame_chain_head) = v;
         return v;
     }
     case T_SYMBOL: {
-        Value v = eval(first(rest(forms)));
+        Value v = eval(form_first(form_rest(forms)));
         set_symbol_value(target, v);
         return v;
     }
@@ -104,32 +101,32 @@ static bool case_key_matches(Value a, Value b) {
 
 static Value eval_case(Value, uint32_t args, uint32_t mode, Value) {
     Value forms = forms_of(args, mode);
-    Value key = eval(first(forms));
-    for (Value clauses = rest(forms); is_pair(clauses); clauses = cdr(clauses)) {
+    Value key = eval(form_first(forms));
+    for (Value clauses = form_rest(forms); is_pair(clauses); clauses = cdr(clauses)) {
         Value clause = car(clauses);
-        Value keys = first(clause);
+        Value keys = form_first(clause);
         bool match = false;
         if (is_pair(keys)) {
             for (Value k = keys; is_pair(k) && !match; k = cdr(k)) match = case_key_matches(car(k), key);
         } else {
             match = case_key_matches(keys, key) || keys == sym_t || keys == sym_else;
         }
-        if (match) return eval_sequence(rest(clause));
+        if (match) return eval_sequence(form_rest(clause));
     }
     return no_value;
 }
 
 static Value eval_repeat(Value, uint32_t args, uint32_t mode, Value) {
     Value forms = forms_of(args, mode);
-    uint32_t n = value_to_ulong(eval(first(forms)));
-    Value body = rest(forms);
+    uint32_t n = value_to_ulong(eval(form_first(forms)));
+    Value body = form_rest(forms);
     for (uint32_t i = 0; i < n; ++i) eval_each(body);
     return no_value;
 }
 
 static Value eval_until(Value, uint32_t args, uint32_t mode, Value) {
     Value forms = forms_of(args, mode);
-    Value test = first(forms), body = rest(forms);
+    Value test = form_first(forms), body = form_rest(forms);
     do {
         event_poll();
         eval_each(body);
@@ -139,7 +136,7 @@ static Value eval_until(Value, uint32_t args, uint32_t mode, Value) {
 
 static Value eval_while(Value, uint32_t args, uint32_t mode, Value) {
     Value forms = forms_of(args, mode);
-    Value test = first(forms), body = rest(forms);
+    Value test = form_first(forms), body = form_rest(forms);
     while (eval(test) != nil) {
         event_poll();
         eval_each(body);
@@ -186,16 +183,16 @@ static Value eval_syntax_gamma_form(Value, uint32_t args, uint32_t mode, Value f
 // every init sees the variables bound before it.
 static Value eval_let(Value, uint32_t args, uint32_t mode, Value) {
     Value forms = forms_of(args, mode);
-    for (Value bindings = first(forms); is_pair(bindings); bindings = cdr(bindings)) {
+    for (Value bindings = form_first(forms); is_pair(bindings); bindings = cdr(bindings)) {
         Value binding = car(bindings);
-        Value variable = first(binding);
-        Value init = rest(binding);
+        Value variable = form_first(binding);
+        Value init = form_rest(binding);
         Value v = is_pair(init) ? eval(car(init)) : no_value;
         if (tag_of(variable) == T_VARIABLE) *lexical_slot_address(variable, frame_chain_head) = v;
         else if (tag_of(variable) == T_SYMBOL) set_symbol_value(variable, v);
         else raise_error(ERR_TYPE, binding);
     }
-    return eval_sequence(rest(forms));
+    return eval_sequence(form_rest(forms));
 }
 
 // The recorded list ((symbol . old value) ...) grows as each binding is
@@ -210,17 +207,17 @@ static Value eval_fluid_let(Value, uint32_t args, uint32_t mode, Value) {
     frame.cleanup_function = fluid_let_restore;
     frame.cleanup_argument = nil;
     frame.link();
-    for (Value bindings = first(forms); is_pair(bindings); bindings = cdr(bindings)) {
+    for (Value bindings = form_first(forms); is_pair(bindings); bindings = cdr(bindings)) {
         Value binding = car(bindings);
-        Value symbol = first(binding);
+        Value symbol = form_first(binding);
         if (!is_symbol(symbol)) raise_error(ERR_TYPE, binding);
         Value old = symbol_value(symbol);
-        Value init = rest(binding);
+        Value init = form_rest(binding);
         Value v = is_pair(init) ? eval(car(init)) : no_value;
         frame.cleanup_argument = cons(cons(symbol, old), frame.cleanup_argument);
         set_symbol_value(symbol, v);
     }
-    Value result = eval_sequence(rest(forms));
+    Value result = eval_sequence(form_rest(forms));
     frame.run();
     return result;
 }

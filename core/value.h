@@ -124,6 +124,10 @@ inline uint32_t cell_offset(const Cell* c) { return static_cast<uint32_t>(reinte
 // Word 0 read as a value, with the mark and permanent bits masked off.
 inline Value car(Value pair) { return cell_of(pair)->word0 & ~WORD0_FLAGS; }
 inline Value cdr(Value pair) { return cell_of(pair)->word1; }
+// The first element and the rest of a form; a form that lacks the part
+// gives nil (the reserved cell behind nil is never read).
+inline Value form_first(Value v) { return is_pair(v) ? car(v) : nil; }
+inline Value form_rest(Value v) { return is_pair(v) ? cdr(v) : nil; }
 inline void set_car_raw(Value pair, Value v) { Cell* c = cell_of(pair); c->word0 = (c->word0 & PERMANENT_BIT) | v; }
 inline void set_cdr_raw(Value pair, Value v) { cell_of(pair)->word1 = v; }
 
