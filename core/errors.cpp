@@ -13,7 +13,7 @@
 #include "core/streams.h"
 #include "core/symbols.h"
 #include "graphics/current_port.h"
-#include "library/string_output.h"
+#include "library/value_text.h"
 #include "library/strings.h"
 #include "system/internal_error.h"
 #include "system/quit.h"
@@ -48,13 +48,7 @@ void throw_to_tag(Value tag, Value value) {
 }
 
 // The text of a value as the `string` primitive gives it.
-static std::string report_text(Value v) {
-    switch (tag_of(v)) {
-    case T_STRING: return string_chars(v);
-    case T_SYMBOL: return symbol_name(v);
-    default: return string_chars(printed_value_to_string(v));
-    }
-}
+static std::string report_text(Value v) { return string_chars(value_to_string(v)); }
 
 static void prepare_report() {
     release_current_port();

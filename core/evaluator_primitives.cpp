@@ -7,6 +7,7 @@
 #include "core/registration.h"
 #include "core/special_forms.h"
 #include "core/symbols.h"
+#include "library/lists.h"
 
 namespace tolvar {
 
@@ -67,20 +68,11 @@ static Value p_for_each(Value function, Value* rest) {
 static Value p_map(Value function, Value* rest) {
     Value lists[MAX_MAP_LISTS], step[MAX_MAP_LISTS + 1];
     int n = map_lists(rest, lists);
-    Value results = nil;
+    ListBuilder results;
     while (n && next_map_arguments(lists, n, step)) {
-        Value r = apply_by_tag(function, reinterpret_cast<uint32_t>(step), ARGS_VECTOR, nil);
-        results = cons(r, results);
+        results.add(apply_by_tag(function, reinterpret_cast<uint32_t>(step), ARGS_VECTOR, nil));
     }
-    // Built in reverse; reversed in place.
-    Value reversed = nil;
-    while (results != nil) {
-        Value next = cdr(results);
-        set_cdr_raw(results, reversed);
-        reversed = results;
-        results = next;
-    }
-    return reversed;
+    return results.list();
 }
 
 static Value p_void() { return no_value; }
@@ -117,17 +109,6 @@ static Value s_try(Value forms) {
     return eval_sequence(form_rest(forms));
 }
 
-static Value copy_top_level(Value list) {
-    Value head = nil, tail = nil;
-    for (; is_pair(list); list = cdr(list)) {
-        Value cell = cons(car(list), nil);
-        if (tail == nil) head = cell;
-        else set_cdr_raw(tail, cell);
-        tail = cell;
-    }
-    return head;
-}
-
 static Value quasi(Value template_value) {
     if (!is_pair(template_value)) return template_value;
     Value e = car(template_value), r = cdr(template_value);
@@ -139,12 +120,9 @@ static Value quasi(Value template_value) {
     if (car(e) == sym_unquote_splicing) {
         Value tail = quasi(r);
         if (!is_pair(cdr(e))) return tail;
-        Value copy = copy_top_level(eval(car(cdr(e))));
-        if (copy == nil) return tail;
-        Value last = copy;
-        while (is_pair(cdr(last))) last = cdr(last);
-        set_cdr_raw(last, tail);
-        return copy;
+        Value spliced = eval(car(cdr(e)));
+        if (!is_pair(spliced)) return tail;
+        return nconc2(copy_list(spliced), tail);
     }
     Value head = quasi(e);
     return cons(head, quasi(r));

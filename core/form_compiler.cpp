@@ -10,6 +10,7 @@
 #include "core/function_header.h"
 #include "core/memory.h"
 #include "core/symbols.h"
+#include "library/lists.h"
 
 namespace tolvar {
 
@@ -228,16 +229,12 @@ Value eval_function_value(Value function) {
 Value function_captured_list(Value gamma) { return cdr(cdr(car(function_source(gamma)))); }
 
 Value captured_values(Value captured) {
-    Value head = nil, tail = nil;
+    ListBuilder values;
     for (Value c = captured; is_pair(c); c = cdr(c)) {
         Value element = car(c);
-        Value v = is_pair(element) ? eval(form_first(form_rest(element))) : eval_variable(element);
-        Value cell = cons(v, nil);
-        if (tail == nil) head = cell;
-        else set_cdr_raw(tail, cell);
-        tail = cell;
+        values.add(is_pair(element) ? eval(form_first(form_rest(element))) : eval_variable(element));
     }
-    return head;
+    return values.list();
 }
 
 void compiler_module_init() {

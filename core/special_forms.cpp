@@ -13,7 +13,7 @@
 #include "core/registration.h"
 #include "core/send.h"
 #include "core/symbols.h"
-#include "library/reals.h"
+#include "library/equality.h"
 
 namespace tolvar {
 
@@ -94,11 +94,6 @@ static Value eval_new_clause(Value, uint32_t args, uint32_t mode, Value form) {
     return compile_lexical(whole_form(sym_new_clause, args, mode, form));
 }
 
-static bool case_key_matches(Value a, Value b) {
-    if (tag_of(a) == T_REAL && tag_of(b) == T_REAL) return real_value(a) == real_value(b);
-    return a == b;
-}
-
 static Value eval_case(Value, uint32_t args, uint32_t mode, Value) {
     Value forms = forms_of(args, mode);
     Value key = eval(form_first(forms));
@@ -107,9 +102,9 @@ static Value eval_case(Value, uint32_t args, uint32_t mode, Value) {
         Value keys = form_first(clause);
         bool match = false;
         if (is_pair(keys)) {
-            for (Value k = keys; is_pair(k) && !match; k = cdr(k)) match = case_key_matches(car(k), key);
+            for (Value k = keys; is_pair(k) && !match; k = cdr(k)) match = values_eqv(car(k), key);
         } else {
-            match = case_key_matches(keys, key) || keys == sym_t || keys == sym_else;
+            match = values_eqv(keys, key) || keys == sym_t || keys == sym_else;
         }
         if (match) return eval_sequence(form_rest(clause));
     }

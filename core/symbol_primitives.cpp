@@ -6,7 +6,7 @@
 #include "core/frames.h"
 #include "core/registration.h"
 #include "core/symbols.h"
-#include "library/string_output.h"
+#include "library/value_text.h"
 #include "library/strings.h"
 
 namespace tolvar {
@@ -37,10 +37,7 @@ static Value p_bound(Value v) { return truth(bound(v)); }
 static Value p_unbound(Value v) { return truth(!bound(v)); }
 
 static Value p_find_symbol(Value v) {
-    std::string name;
-    if (is_string(v)) name = string_chars(v);
-    else if (is_symbol(v)) name = symbol_name(v);
-    else name = string_chars(printed_value_to_string(v));
+    std::string name = string_chars(value_to_string(v));
     return find_symbol(name.c_str());
 }
 

@@ -47,7 +47,12 @@ static int32_t probe(const char* name) {
     return -1;
 }
 
-[[noreturn]] static void table_full(const char* name) { raise_error(ERR_MEMORY, make_string_from_c(name)); }
+// The name may lie in the heap, which making its string can move: it is
+// copied out first.
+[[noreturn]] static void table_full(const char* name) {
+    std::string copy(name);
+    raise_error(ERR_MEMORY, make_string_from_c(copy.c_str()));
+}
 
 Value intern_symbol(const char* name, Value value, bool literal) {
     int32_t i = probe(name);
@@ -92,7 +97,10 @@ Value find_symbol(const char* name) {
 Value make_keyword(const char* bare_name) {
     char buffer[256];
     size_t length = std::strlen(bare_name);
-    if (length > 254) raise_error(ERR_TYPE, make_string_from_c(bare_name));
+    if (length > 254) {
+        std::string copy(bare_name);
+        raise_error(ERR_TYPE, make_string_from_c(copy.c_str()));
+    }
     buffer[0] = ':';
     std::memcpy(buffer + 1, bare_name, length + 1);
     Value keyword = intern_copy(buffer, no_value);

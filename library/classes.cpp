@@ -8,6 +8,7 @@
 #include "core/eval.h"
 #include "core/memory.h"
 #include "core/symbols.h"
+#include "library/lists.h"
 #include "library/object_records.h"
 
 namespace tolvar {
@@ -54,29 +55,8 @@ Value make_class_block() {
     return klass;
 }
 
-// A fresh copy of a list's top level with tail appended (shared).
-static Value copy_then(Value list, Value tail) {
-    if (!is_pair(list)) return tail;
-    Value head = cons(car(list), nil);
-    Value last = head;
-    for (list = cdr(list); is_pair(list); list = cdr(list)) {
-        Value cell = cons(car(list), nil);
-        set_cdr_raw(last, cell);
-        last = cell;
-    }
-    set_cdr_raw(last, tail);
-    return head;
-}
-
 // The list with v added at its end, in place.
-static Value append_in_place(Value list, Value v) {
-    Value cell = cons(v, nil);
-    if (!is_pair(list)) return cell;
-    Value last = list;
-    while (is_pair(cdr(last))) last = cdr(last);
-    set_cdr_raw(last, cell);
-    return list;
-}
+static Value append_in_place(Value list, Value v) { return nconc2(list, cons(v, nil)); }
 
 // The list without its first class named name, in place.
 static Value remove_named(Value list, Value name) {
@@ -98,7 +78,8 @@ static void link_one_parent(Value klass, Value parent) {
     class_record(parent)->subclasses = subclasses;
     Value superclasses = append_in_place(class_record(klass)->superclasses, parent);
     class_record(klass)->superclasses = superclasses;
-    Value genealogy = copy_then(class_record(klass)->genealogy, class_record(parent)->genealogy);
+    // The earlier part copied, the parent's genealogy shared as the tail.
+    Value genealogy = nconc2(copy_list(class_record(klass)->genealogy), class_record(parent)->genealogy);
     class_record(klass)->genealogy = genealogy;
     copy_parent_table(klass, parent);
 }

@@ -2,8 +2,8 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 
+#include "library/strings.h"
 #include "system/quit.h"
 #include "ui/modal_dialog.h"
 
@@ -20,12 +20,8 @@ void internal_error_alert(const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(message, sizeof message, format, args);
     va_end(args);
-    uint8_t counted[256];
-    size_t n = std::strlen(message);
-    counted[0] = static_cast<uint8_t>(n);
-    std::memcpy(counted + 1, message, n);
     const uint8_t empty[1] = {0};
-    set_dialog_params(counted, empty, empty, empty);
+    set_dialog_params(reinterpret_cast<const uint8_t*>(c2pstr(message)), empty, empty, empty);
     int button = modal_dialog(INTERNAL_ERROR_ALERT + language, 0);
     if (button == BUTTON_DETAILS) button = modal_dialog(DETAILS_ALERT + language, 0);
     if (button == BUTTON_QUIT) quit();

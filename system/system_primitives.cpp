@@ -7,7 +7,7 @@
 #include "core/registration.h"
 #include "core/startup.h"
 #include "graphics/patterns.h"
-#include "library/string_output.h"
+#include "library/value_text.h"
 #include "library/strings.h"
 #include "system/databases.h"
 #include "system/internal_error.h"
@@ -73,8 +73,7 @@ static Value p_quit() {
 static Value p_get_appl_creator() { raise_error(ERR_NOT_AVAILABLE, nil); }
 
 static Value p_debugger(Value v) {
-    Value text = is_string(v) ? v : printed_value_to_string(v);
-    internal_error_alert("%s", string_chars(text));
+    internal_error_alert("%s", string_chars(value_to_string(v)));
     return v;
 }
 

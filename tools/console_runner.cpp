@@ -218,7 +218,9 @@ int main(int argc, char** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
     Options options;
     if (!parse_options(argc, argv, options)) {
-        std::fputs("usage: tolvar-run.exe [-p] [--profile=S,L,P,C,H] [--memory=BYTES] [FILE ...]\n", stderr);
+        std::fputs("usage: tolvar-run.exe [-p] [--profile=S,L,P,C,H] [--memory=BYTES] [FILE ...]\n"
+                   "       tolvar-run.exe --image FILE.RI\n",
+                   stderr);
         return 2;
     }
     seam::modal_alert = console_alert;
