@@ -12,11 +12,11 @@
 
 namespace tolvar {
 
-static Value apply_not_a_function(Value function, uint32_t, uint32_t mode, Value form) {
+static Value apply_not_a_function(Value, uint32_t, uint32_t mode, Value form) {
     // From eval the culprit is the operator expression; from native code,
     // the form given (the naming symbol or nil).
     if (mode == ARGS_FORMS && is_pair(form)) raise_error(ERR_NOT_A_FUNCTION, car(form));
-    raise_error(ERR_NOT_A_FUNCTION, form == nil ? function : form);
+    raise_error(ERR_NOT_A_FUNCTION, form);
 }
 
 static ApplyHandler initial_handler(uint32_t tag) {

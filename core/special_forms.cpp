@@ -55,9 +55,12 @@ static Value eval_cond(Value, uint32_t args, uint32_t mode, Value) {
         Value body = form_rest(clause);
         if (body == nil) return value;
         if (form_first(body) == sym_arrow) {
-            // The receiver is evaluated, so that a lambda or a gamma closes
-            // over the current call; a symbol gives its value as usual.
-            Value receiver = eval(form_first(form_rest(body)));
+            // A symbol receiver is applied by its value relative to self,
+            // with no boundness test, so a method only one class defines is
+            // found from anywhere. Any other receiver is evaluated, so that
+            // a lambda or a gamma closes over the current call.
+            Value receiver = form_first(form_rest(body));
+            if (!is_symbol(receiver)) receiver = eval(receiver);
             return apply_value(receiver, value);
         }
         return eval_sequence(body);

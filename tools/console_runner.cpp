@@ -2,8 +2,9 @@
 // and developers. It builds the memory zones, runs the master
 // initialisation, points the output channel at standard output, then reads
 // each file named on its command line (standard input when none) and
-// evaluates it form by form at a top level that catches every error,
-// prints the error's report line and goes on with the next form.
+// evaluates it form by form at a top level that catches every error and
+// goes on with the next form. Each error's report line is printed when the
+// report is made, in order with everything else the program writes.
 //
 //   tolvar-run.exe [-p] [--profile=S,L,P,C,H] [--memory=BYTES] [FILE ...]
 //   tolvar-run.exe --image FILE.RI
@@ -59,7 +60,6 @@ struct Options {
 };
 
 uint32_t failures = 0;
-bool image_mode = false;
 
 // The console's newline is LF; the run-time writes CR.
 int32_t stdout_putc(uint8_t c, uint32_t) {
@@ -69,18 +69,17 @@ int32_t stdout_putc(uint8_t c, uint32_t) {
 
 constexpr int INTERNAL_ERROR_ALERT = 5500;
 
-// No alert can be answered here. The internal-error alert carries the report
-// of an error, which the top level prints itself; any other is written out
-// and counts as a failure. Every alert is answered with its first button.
+// No alert can be answered here. The internal-error alert carries the
+// report of an error: its text is printed at the moment the alert would be
+// shown, after what the program wrote before it. Any other alert is written
+// to the error stream. Each counts as a failure and is answered with its
+// first button.
 int console_alert(int id, const char* const params[4]) {
     if (id == INTERNAL_ERROR_ALERT + language) {
-        // In an image nothing catches the top level: the report is the
-        // last word before the program quits.
-        if (image_mode) {
-            std::fputs(params[0], stdout);
-            std::fputc('\n', stdout);
-            ++failures;
-        }
+        std::fputs(params[0], stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+        ++failures;
         return 1;
     }
     std::fflush(stdout);
@@ -105,7 +104,6 @@ void console_exit(int code) {
 void run_text(const std::vector<uint8_t>& text, bool print_values) {
     TextInput input(text.data(), static_cast<int32_t>(text.size()));
     for (;;) {
-        uint32_t errors_before = error_count;
         int32_t depth = events_off_depth;
         try {
             CatchFrame top;
@@ -129,11 +127,6 @@ void run_text(const std::vector<uint8_t>& text, bool print_values) {
         events_off_depth = depth;
         escape_mode = ESCAPE_NONE;
         instance_printing = false;
-        if (error_count != errors_before) {
-            std::fputs(error_report, stdout);
-            std::fputc('\n', stdout);
-            ++failures;
-        }
     }
 }
 
@@ -187,7 +180,6 @@ bool parse_options(int argc, char** argv, Options& o) {
 // The start-up path of the program on an image, with the output channel on
 // standard output.
 int run_image(const std::string& path) {
-    image_mode = true;
     BottomFrame bottom;
     app_instance = GetModuleHandleA(nullptr);
     if (path.size() > 255 || OpenResFile(c_string_to_pascal(path.c_str())) <= 0) {

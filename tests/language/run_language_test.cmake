@@ -1,14 +1,28 @@
 # Runs one language test: tolvar-run.exe with the options of the source's
-# first line ("; options: -p"), then compares standard output with the
+# first line ("; options: -p"), or on an image made of the source ("; image:"
+# and the image builder's options), then compares standard output with the
 # expected file and the exit status with the one the expected output implies
 # (1 when a line of it begins with "Error:", else 0).
 file(READ ${SOURCE} head LIMIT 200)
 set(options "")
+set(arguments ${SOURCE})
 if(head MATCHES "^; options:([^\n]*)")
     separate_arguments(options UNIX_COMMAND "${CMAKE_MATCH_1}")
+elseif(head MATCHES "^; image:([^\n]*)")
+    # The source is the image's one Load resource, built with the image
+    # builder's options of that line; the runner runs the image's start-up.
+    separate_arguments(image_options UNIX_COMMAND "${CMAKE_MATCH_1}")
+    file(MAKE_DIRECTORY ${WORK})
+    get_filename_component(name ${SOURCE} NAME_WE)
+    set(image ${WORK}/${name}.RI)
+    execute_process(COMMAND ${PYTHON} ${BUILDER} -o ${image} ${image_options} ${SOURCE} RESULT_VARIABLE built)
+    if(NOT built EQUAL 0)
+        message(FATAL_ERROR "the image could not be built")
+    endif()
+    set(arguments --image ${image})
 endif()
 
-execute_process(COMMAND ${EMULATOR} ${RUNNER} ${options} ${SOURCE}
+execute_process(COMMAND ${EMULATOR} ${RUNNER} ${options} ${arguments}
                 OUTPUT_VARIABLE output
                 ERROR_VARIABLE errors
                 RESULT_VARIABLE status)
