@@ -14,7 +14,7 @@
 #include "core/handles.h"
 #include "core/memory.h"
 #include "core/seams.h"
-#include "library/strings.h"
+#include "core/strings.h"
 
 using namespace tolvar;
 

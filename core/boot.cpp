@@ -13,7 +13,7 @@
 #include "library/equality.h"
 #include "library/lists.h"
 #include "library/numbers.h"
-#include "library/strings.h"
+#include "core/strings.h"
 #include "system/pathnames.h"
 #include "system/time_date.h"
 #include "ui/boot_pictures.h"

@@ -12,8 +12,8 @@
 #include "core/send.h"
 #include "core/symbols.h"
 #include "graphics/cursors.h"
-#include "library/object_records.h"
-#include "library/strings.h"
+#include "core/object_records.h"
+#include "core/strings.h"
 #include "system/internal_error.h"
 
 namespace tolvar {

@@ -12,6 +12,7 @@
 #include "core/event_poll.h"
 #include "core/frames.h"
 #include "core/native_stack.h"
+#include "core/object_records.h"
 #include "core/handles.h"
 #include "core/symbols.h"
 #include "graphics/cursors.h"
@@ -279,6 +280,12 @@ void move_heap_zone(int32_t delta) {
     for (uint32_t c = indirect_chain_head; c != indirect_sentinel; c = payload_of(cell_at(c)->word0)) {
         cell_at(c)->word1 += delta;
     }
+}
+
+uint32_t instance_body_size(const uint8_t* body) {
+    Value size;
+    std::memcpy(&size, body + offsetof(InstanceHeader, own_size), 4);
+    return static_cast<uint32_t>(fixnum_payload(size));
 }
 
 uint32_t indirect_body_size(const Cell* indirect) {

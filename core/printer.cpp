@@ -14,8 +14,8 @@
 #include "core/reader.h"
 #include "core/streams.h"
 #include "core/symbols.h"
-#include "library/number_text.h"
-#include "library/reals.h"
+#include "core/number_text.h"
+#include "core/reals.h"
 
 namespace tolvar {
 

@@ -8,8 +8,8 @@
 #include "core/reader_syntax.h"
 #include "core/registration.h"
 #include "core/symbols.h"
-#include "library/number_text.h"
-#include "library/strings.h"
+#include "core/number_text.h"
+#include "core/strings.h"
 
 namespace tolvar {
 

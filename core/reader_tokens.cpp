@@ -7,8 +7,8 @@
 #include "core/memory.h"
 #include "core/reader_syntax.h"
 #include "core/symbols.h"
-#include "library/number_text.h"
-#include "library/strings.h"
+#include "core/number_text.h"
+#include "core/strings.h"
 
 namespace tolvar {
 

@@ -13,7 +13,7 @@
 #include "core/registration.h"
 #include "core/send.h"
 #include "core/symbols.h"
-#include "library/equality.h"
+#include "core/equivalence.h"
 
 namespace tolvar {
 

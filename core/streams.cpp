@@ -9,7 +9,7 @@
 #include "core/handles.h"
 #include "core/registration.h"
 #include "core/symbols.h"
-#include "library/strings.h"
+#include "core/strings.h"
 #include "ui/event_pump.h"
 
 namespace tolvar {

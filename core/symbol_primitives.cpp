@@ -6,8 +6,8 @@
 #include "core/frames.h"
 #include "core/registration.h"
 #include "core/symbols.h"
-#include "library/value_text.h"
-#include "library/strings.h"
+#include "core/value_text.h"
+#include "core/strings.h"
 
 namespace tolvar {
 

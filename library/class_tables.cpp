@@ -6,7 +6,7 @@
 #include "core/errors.h"
 #include "core/symbols.h"
 #include "library/classes.h"
-#include "library/object_records.h"
+#include "core/object_records.h"
 
 namespace tolvar {
 

@@ -1,7 +1,7 @@
 // The numeric tower: integers (24-bit immediates), longs and unsigned-longs
 // (boxed 32-bit words) and reals (boxed doubles). Integer arithmetic wraps
 // modulo 2^32; a result is boxed by its size. Reals are made and read
-// through library/reals.h.
+// through core/reals.h.
 #pragma once
 
 #include <cstdint>

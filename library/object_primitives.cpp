@@ -8,7 +8,7 @@
 #include "core/registration.h"
 #include "core/symbols.h"
 #include "library/classes.h"
-#include "library/object_records.h"
+#include "core/object_records.h"
 #include "library/slots.h"
 
 namespace tolvar {

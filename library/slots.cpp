@@ -11,7 +11,7 @@
 #include "core/memory.h"
 #include "core/symbols.h"
 #include "library/classes.h"
-#include "library/object_records.h"
+#include "core/object_records.h"
 
 namespace tolvar {
 

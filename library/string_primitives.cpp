@@ -9,11 +9,11 @@
 #include "core/registration.h"
 #include "core/symbols.h"
 #include "library/characters.h"
-#include "library/number_text.h"
-#include "library/rooted_value.h"
-#include "library/string_output.h"
-#include "library/strings.h"
-#include "library/value_text.h"
+#include "core/number_text.h"
+#include "core/rooted_value.h"
+#include "core/string_output.h"
+#include "core/strings.h"
+#include "core/value_text.h"
 
 namespace tolvar {
 

@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "library/strings.h"
+#include "core/strings.h"
 #include "system/quit.h"
 #include "ui/modal_dialog.h"
 

@@ -3,7 +3,7 @@
 
 #include "core/errors.h"
 #include "core/registration.h"
-#include "library/strings.h"
+#include "core/strings.h"
 #include "system/pathnames.h"
 
 namespace tolvar {

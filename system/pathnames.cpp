@@ -12,7 +12,7 @@
 #include "core/eval.h"
 #include "core/memory.h"
 #include "core/symbols.h"
-#include "library/strings.h"
+#include "core/strings.h"
 
 namespace tolvar {
 

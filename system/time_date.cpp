@@ -10,7 +10,7 @@
 #include "core/memory.h"
 #include "core/registration.h"
 #include "core/seams.h"
-#include "library/strings.h"
+#include "core/strings.h"
 #include "system/quit.h"
 
 namespace tolvar {

@@ -3,7 +3,7 @@
 #include "core/eval.h"
 #include "core/event_poll.h"
 #include "core/symbols.h"
-#include "library/strings.h"
+#include "core/strings.h"
 #include "system/file_layer.h"
 #include "system/file_types.h"
 #include "system/pathnames.h"

@@ -9,10 +9,10 @@
 #include "core/registration.h"
 #include "core/symbols.h"
 #include "library/classes.h"
-#include "library/object_records.h"
-#include "library/reals.h"
+#include "core/object_records.h"
+#include "core/reals.h"
 #include "library/slots.h"
-#include "library/strings.h"
+#include "core/strings.h"
 #include "tests/support/forms.h"
 #include "tests/support/test_support.h"
 

@@ -7,7 +7,7 @@
 
 #include "core/boot.h"
 #include "core/handles.h"
-#include "library/strings.h"
+#include "core/strings.h"
 #include "system/file_errors.h"
 #include "system/file_layer.h"
 #include "system/file_types.h"

@@ -3,7 +3,7 @@
 
 #include "core/handles.h"
 #include "core/symbols.h"
-#include "library/strings.h"
+#include "core/strings.h"
 #include "tests/support/test_support.h"
 
 using namespace tolvar;

@@ -9,7 +9,7 @@
 #include "core/boot.h"
 #include "core/registration.h"
 #include "core/symbols.h"
-#include "library/strings.h"
+#include "core/strings.h"
 #include "system/pathnames.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/test_support.h"

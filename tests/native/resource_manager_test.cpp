@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/handles.h"
-#include "library/strings.h"
+#include "core/strings.h"
 #include "system/mac_errors.h"
 #include "system/resource_manager.h"
 #include "tests/support/resource_writer.h"

@@ -9,7 +9,7 @@
 #include "core/registration.h"
 #include "core/startup.h"
 #include "core/symbols.h"
-#include "library/strings.h"
+#include "core/strings.h"
 #include "system/resource_manager.h"
 #include "tests/support/forms.h"
 #include "tests/support/output_capture.h"

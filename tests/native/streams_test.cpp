@@ -11,7 +11,7 @@
 #include "core/registration.h"
 #include "core/streams.h"
 #include "core/symbols.h"
-#include "library/strings.h"
+#include "core/strings.h"
 #include "tests/support/forms.h"
 #include "tests/support/test_support.h"
 

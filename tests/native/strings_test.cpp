@@ -5,7 +5,7 @@
 
 #include "core/handles.h"
 #include "library/characters.h"
-#include "library/value_text.h"
+#include "core/value_text.h"
 #include "tests/support/library_test.h"
 
 using namespace tolvar;

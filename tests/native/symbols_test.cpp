@@ -6,7 +6,7 @@
 #include "core/handles.h"
 #include "core/registration.h"
 #include "core/symbols.h"
-#include "library/strings.h"
+#include "core/strings.h"
 #include "tests/support/forms.h"
 #include "tests/support/test_support.h"
 

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "core/value.h"
-#include "library/strings.h"
+#include "core/strings.h"
 #include "tests/support/test_support.h"
 
 using namespace tolvar;

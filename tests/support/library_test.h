@@ -9,9 +9,9 @@
 #include "core/registration.h"
 #include "core/symbols.h"
 #include "library/lists.h"
-#include "library/number_text.h"
-#include "library/reals.h"
-#include "library/strings.h"
+#include "core/number_text.h"
+#include "core/reals.h"
+#include "core/strings.h"
 #include "tests/support/test_support.h"
 
 namespace tolvar::test {

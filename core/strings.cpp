@@ -1,4 +1,4 @@
-#include "library/strings.h"
+#include "core/strings.h"
 
 #include <cstdarg>
 #include <cstdio>

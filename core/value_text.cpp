@@ -1,14 +1,14 @@
-#include "library/value_text.h"
+#include "core/value_text.h"
 
 #include <array>
 #include <cstring>
 
 #include "core/symbols.h"
-#include "library/number_text.h"
-#include "library/reals.h"
-#include "library/rooted_value.h"
-#include "library/string_output.h"
-#include "library/strings.h"
+#include "core/number_text.h"
+#include "core/reals.h"
+#include "core/rooted_value.h"
+#include "core/string_output.h"
+#include "core/strings.h"
 
 namespace tolvar {
 

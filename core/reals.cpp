@@ -1,4 +1,4 @@
-#include "library/reals.h"
+#include "core/reals.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
-#include "library/number_text.h"
+#include "core/number_text.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "library/reals.h"
+#include "core/reals.h"
 
 namespace tolvar {
 

@@ -1,4 +1,4 @@
-#include "library/string_output.h"
+#include "core/string_output.h"
 
 #include <cstring>
 
@@ -7,7 +7,7 @@
 #include "core/memory.h"
 #include "core/printer.h"
 #include "core/streams.h"
-#include "library/strings.h"
+#include "core/strings.h"
 
 namespace tolvar {
 
