@@ -13,13 +13,6 @@ Value make_float(double d) {
     return alloc_indirect(8, T_REAL, H_REAL);
 }
 
-bool is_number(Value v) {
-    switch (tag_of(v)) {
-    case T_INTEGER: case T_LONG: case T_ULONG: case T_REAL: return true;
-    default: return false;
-    }
-}
-
 double number_to_double(Value v) {
     switch (tag_of(v)) {
     case T_INTEGER: return fixnum_payload(v);

@@ -13,6 +13,5 @@ inline double real_value(Value real) {
 }
 // The double of an integer, long, unsigned-long or real; error 2 otherwise.
 double number_to_double(Value v);
-bool is_number(Value v);
 
 }  // namespace tolvar

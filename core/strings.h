@@ -41,6 +41,4 @@ char* c2pstr(char* text);  // at most 255 characters
 char* p2cstr(char* text);
 uint8_t* pstr_copy(const uint8_t* source, uint8_t* destination);
 
-void strings_module_init();
-
 }  // namespace tolvar

@@ -3,12 +3,12 @@
 #include <array>
 #include <cstring>
 
-#include "core/symbols.h"
 #include "core/number_text.h"
 #include "core/reals.h"
 #include "core/rooted_value.h"
 #include "core/string_output.h"
 #include "core/strings.h"
+#include "core/symbols.h"
 
 namespace tolvar {
 

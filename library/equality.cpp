@@ -3,10 +3,11 @@
 
 #include <cstring>
 
-#include "core/registration.h"
-#include "core/symbols.h"
 #include "core/reals.h"
+#include "core/registration.h"
 #include "core/strings.h"
+#include "core/symbols.h"
+#include "library/modules.h"
 
 namespace tolvar {
 

@@ -9,6 +9,4 @@ namespace tolvar {
 
 bool values_equal(Value a, Value b);
 
-void equality_module_init();
-
 }  // namespace tolvar

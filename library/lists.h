@@ -58,6 +58,4 @@ template <typename... A> Value append_from_args(A... lists) {
     return append_from_vector(vector);
 }
 
-void lists_module_init();
-
 }  // namespace tolvar

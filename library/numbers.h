@@ -22,6 +22,4 @@ uint32_t random_below(uint32_t n);
 // 1 for 0, else n + ceiling(n / 2).
 int32_t progressive_growth_step(int32_t n);
 
-void numbers_module_init();
-
 }  // namespace tolvar

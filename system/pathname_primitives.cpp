@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/registration.h"
 #include "core/strings.h"
+#include "system/modules.h"
 #include "system/pathnames.h"
 
 namespace tolvar {

@@ -1,12 +1,11 @@
 #include "tests/support/test_support.h"
 
-#include "core/boot.h"
 #include "core/collector.h"
 #include "core/frames.h"
 #include "core/handles.h"
+#include "core/host.h"
 #include "core/symbols.h"
 #include "tests/support/forms.h"
-#include "ui/event_pump.h"
 
 namespace tolvar::test {
 
@@ -32,7 +31,7 @@ void ZonesTest::TearDown() {
 
 void BootedTest::SetUp() {
     ZonesTest::SetUp();
-    boot_init();
+    boot_test_layers();
 }
 
 Value list(std::initializer_list<Value> elements) {
