@@ -1,5 +1,7 @@
 // The message pump: takes pending Windows messages under a Macintosh-style
-// event mask and dispatches them one at a time.
+// event mask and dispatches them one at a time. On the quit message it runs
+// the program's exit sequence (seam::run_exit_sequence, ui/seams.h); after a
+// dispatched message it throws again a throw a protected send deferred.
 #pragma once
 
 #include <cstdint>

@@ -23,6 +23,7 @@
 #include "ui/events/boot_pictures.h"
 #include "ui/events/event_pump.h"
 #include "ui/events/frame_window.h"
+#include "ui/movie/quicktime.h"
 
 using namespace tolvar;
 using namespace tolvar::test;
@@ -177,6 +178,12 @@ TEST_F(Startup, TheExitWritesChangedResourceFilesBack) {
     ASSERT_EQ(read_resource_file(read_whole_file(path), contents), "");
     ASSERT_EQ(contents.resources.size(), 1u);
     EXPECT_EQ(std::string(contents.resources[0].data.begin(), contents.resources[0].data.end()), "new");
+}
+
+TEST_F(Startup, TheExitSequenceEndsQuickTime) {
+    quicktime_present = true;
+    EXPECT_THROW(run_exit_sequence(0), ProcessExit);
+    EXPECT_FALSE(quicktime_present);
 }
 
 TEST(MissingImage, TheAlertNamesThePathAndTheProgramEndsWithMinusOne) {
