@@ -10,10 +10,6 @@ Frame* frame_chain_head = nullptr;
 BottomFrame* bottom_frame = nullptr;
 uint32_t frame_serial = 0;
 
-Frame::Frame() : prev(frame_chain_head), function_frame(frame_chain_head ? frame_chain_head->function_frame : nullptr) {}
-
-Frame::~Frame() { frame_chain_head = prev; }
-
 CleanupFrame::~CleanupFrame() {
     // After the exit sequence freed the zones no language code can run.
     if (!cleanup_function || !memory_block) return;

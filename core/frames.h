@@ -48,6 +48,9 @@ class BottomFrame;
 extern BottomFrame* bottom_frame;
 
 inline void Frame::link() { frame_chain_head = this; }
+// Inline: a frame is built for every call.
+inline Frame::Frame() : prev(frame_chain_head), function_frame(frame_chain_head ? frame_chain_head->function_frame : nullptr) {}
+inline Frame::~Frame() { frame_chain_head = prev; }
 
 class CatchFrame : public Frame {
 public:

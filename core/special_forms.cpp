@@ -34,7 +34,7 @@ static Value eval_quote(Value, uint32_t args, uint32_t mode, Value) {
     return form_first(args);
 }
 
-static Value eval_if(Value, uint32_t args, uint32_t mode, Value) {
+Value eval_if(Value, uint32_t args, uint32_t mode, Value) {
     Value forms = forms_of(args, mode);
     if (eval(form_first(forms)) != nil) return eval(form_first(form_rest(forms)));
     return eval_sequence(form_rest(form_rest(forms)));
