@@ -122,6 +122,14 @@ static Value interpreted_call(Value op, Value function, FunctionFrame* static_li
             }
             push_checked(v);
         }
+    } else if (mode == ARGS_VECTOR && !header_rest(header) && captured == nil) {
+        // The call from native code and from send: the values copied.
+        const Value* vector = reinterpret_cast<const Value*>(arguments);
+        uint32_t required = header_required(header);
+        reserve_lisp_stack(required);
+        Value* top = lisp_stack_top;
+        for (; required > 0; --required) *top++ = *vector == end_marker ? nil : *vector++;
+        lisp_stack_top = top;
     } else {
         ArgumentCursor args(arguments, mode);
         push_required_and_rest(header, args);
@@ -138,6 +146,10 @@ static Value interpreted_call(Value op, Value function, FunctionFrame* static_li
 
 Value call_lambda_with_forms(Value function, Value forms) {
     return interpreted_call(function, function, nullptr, nil, forms, ARGS_FORMS);
+}
+
+Value call_lambda_with_vector(Value function, const Value* arguments) {
+    return interpreted_call(function, function, nullptr, nil, reinterpret_cast<uint32_t>(arguments), ARGS_VECTOR);
 }
 
 Value apply_lambda(Value function, uint32_t arguments, uint32_t mode, Value) {

@@ -7,9 +7,19 @@
 #include "core/eval.h"
 #include "core/frames.h"
 #include "core/function_header.h"
+#include "core/object_context.h"
 #include "core/symbols.h"
 
 namespace tolvar {
+
+// The slot of a variable of the current function, or of any other through
+// lexical_slot_address.
+inline Value* lexical_slot_inline(Value x) {
+    FunctionFrame* f = frame_chain_head->function_frame;
+    uint32_t address = payload_of(cell_of(x)->word0);
+    if (address_depth(address) == 0 && f) return f->slot_base + address_index(address);
+    return lexical_slot_address(x, frame_chain_head);
+}
 
 // A variable of the current function holding a plain value.
 inline Value eval_variable_inline(Value x) {
@@ -29,6 +39,9 @@ inline Value eval_symbol_inline(Value s) {
         const SymbolRecord* r = symbol_record(s);
         Value v = r->value;
         if (v != no_value && !(tag_of(r->owner) == T_CLASS && payload_of(r->owner) != 0)) return v;
+    } else {
+        Value v;
+        if (object_symbol_lookup(s, &v)) return v;
     }
     return eval_symbol(s);
 }

@@ -30,8 +30,6 @@ void CleanupFrame::run() {
     f(cleanup_argument);
 }
 
-ContextFrame::ContextFrame() : saved_self(self) {}
-ContextFrame::~ContextFrame() { restore_current_object(saved_self); }
 
 ReaderFrame::ReaderFrame()
     : saved_input_state(input_state), saved_input_object(input_object),

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "core/current_object.h"
 #include "core/memory.h"
 #include "core/value.h"
 
@@ -128,8 +129,8 @@ public:
 // Binding of self; restored through set_current_object.
 class ContextFrame : public Frame {
 public:
-    ContextFrame();
-    ~ContextFrame();
+    ContextFrame() : saved_self(self) {}
+    ~ContextFrame() { restore_current_object(saved_self); }
     Kind kind() const override { return CONTEXT; }
 
     Value saved_self;

@@ -9,6 +9,9 @@ namespace tolvar {
 
 bool object_symbol_bound(Value symbol);
 Value object_symbol_value(Value symbol);
+// Both at once: whether the symbol is bound, and when it is, its value in
+// *value (a link slot is resolved then, as object_symbol_value does).
+bool object_symbol_lookup(Value symbol, Value* value);
 void set_object_symbol_value(Value symbol, Value value);
 
 }  // namespace tolvar

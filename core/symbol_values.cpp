@@ -39,8 +39,9 @@ Value eval_symbol(Value symbol) {
         if (r->value == no_value || owner_is_class(r->owner)) raise_error(ERR_UNBOUND, symbol);
         return r->value;
     }
-    if (!object_symbol_bound(symbol)) raise_error(ERR_UNBOUND, symbol);
-    return object_symbol_value(symbol);
+    Value value;
+    if (!object_symbol_lookup(symbol, &value)) raise_error(ERR_UNBOUND, symbol);
+    return value;
 }
 
 }  // namespace tolvar
