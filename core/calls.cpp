@@ -100,7 +100,7 @@ static inline void reserve_lisp_stack(uint32_t n) {
     if (lisp_stack_top + n > lisp_stack_limit) lisp_stack_exhausted();
 }
 
-static Value interpreted_call(Value op, Value function, FunctionFrame* static_link, Value captured,
+[[gnu::always_inline]] static inline Value interpreted_call(Value op, Value function, FunctionFrame* static_link, Value captured,
                               uint32_t arguments, uint32_t mode) {
     check_native_stack();
     FunctionFrame frame;
@@ -213,6 +213,19 @@ static Value call_native(NativeFunction f, uint32_t n, const Value* a) {
     }
 }
 
+// The rest arguments of a call from eval, evaluated first to last onto the
+// lisp stack and closed by end_marker; answers the vector.
+static inline Value* push_rest_forms(Value list) {
+    Value* rest = lisp_stack_top;
+    while (is_pair(list)) {
+        Value form = car(list);
+        list = cdr(list);
+        push_checked(eval_inline(form));
+    }
+    push_checked(end_marker);
+    return rest;
+}
+
 // The call from eval (mode 1) of a primitive whose rest, if any, is in
 // order: each form evaluated first to last, the fixed ones into native
 // arguments (nil once the forms run out), the rest onto the lisp stack.
@@ -227,17 +240,7 @@ static inline Value gather_and_call(NativeFunction f, uint32_t descriptor, uint3
         }
         a[i] = v;
     }
-    if (descriptor & DESC_VARIADIC) {
-        Value* rest = lisp_stack_top;
-        while (is_pair(list)) {
-            Value form = car(list);
-            list = cdr(list);
-            push_checked(eval_inline(form));
-        }
-        push_checked(end_marker);
-        if (n == 0) return reinterpret_cast<SubrRest0>(f)(rest);
-        a[n++] = reinterpret_cast<Value>(rest);
-    }
+    if (descriptor & DESC_VARIADIC) a[n++] = reinterpret_cast<Value>(push_rest_forms(list));
     return call_native(f, n, a);
 }
 
@@ -280,8 +283,18 @@ Value call_primitive_with_forms(Value primitive, Value forms) {
     frame.link();
     uint32_t descriptor = primitive_descriptor(primitive);
     uint32_t n = descriptor & DESC_COUNT_MASK;
-    if (n > 8) raise_error(ERR_TYPE, primitive);
     NativeFunction f = primitive_function(primitive);
+    // The most frequent shapes first: all arguments in the rest (+, <, list),
+    // and one fixed argument.
+    if ((descriptor & (DESC_VARIADIC | DESC_REVERSE | DESC_COUNT_MASK)) == DESC_VARIADIC) {
+        return reinterpret_cast<SubrRest0>(f)(push_rest_forms(forms));
+    }
+    if ((descriptor & (DESC_VARIADIC | DESC_COUNT_MASK)) == 1) {
+        Value a = nil;
+        if (is_pair(forms)) a = eval_inline(car(forms));
+        return reinterpret_cast<Subr1>(f)(a);
+    }
+    if (n > 8) raise_error(ERR_TYPE, primitive);
     if (descriptor & DESC_REVERSE && descriptor & DESC_VARIADIC) {
         Value a[9] = {nil, nil, nil, nil, nil, nil, nil, nil, nil};
         Value list = forms;
