@@ -100,8 +100,10 @@ static inline void reserve_lisp_stack(uint32_t n) {
     if (lisp_stack_top + n > lisp_stack_limit) lisp_stack_exhausted();
 }
 
-[[gnu::always_inline]] static inline Value interpreted_call(Value op, Value function, FunctionFrame* static_link, Value captured,
-                              uint32_t arguments, uint32_t mode) {
+// Inline in each handler, so that the mode and the closure kind are
+// constants there.
+[[gnu::always_inline]] static inline Value interpreted_call(Value op, Value function, FunctionFrame* static_link,
+                                                            Value captured, uint32_t arguments, uint32_t mode) {
     check_native_stack();
     FunctionFrame frame;
     event_poll();
