@@ -13,7 +13,9 @@
 #include "library/equality.h"
 #include "library/lists.h"
 #include "library/numbers.h"
+#include "library/persistence_classes.h"
 #include "library/strings.h"
+#include "library/types.h"
 #include "system/pathnames.h"
 #include "system/time_date.h"
 #include "ui/boot_pictures.h"
@@ -63,11 +65,11 @@ const ModuleEntry master_modules[] = {
     {"(empty)", nullptr},
     {"strings", strings_module_init},
     {"symbols", symbols_module_init},
-    {"types", nullptr},
+    {"types", types_module_init},
     {"vectors", nullptr},
     {"form compiler", compiler_module_init},
     {"(empty)", nullptr},
-    {"configurations", nullptr},
+    {"configurations", persistence_module_init},
     {"windows", nullptr},
     {"menus", nullptr},
     {"buttons", nullptr},

@@ -213,11 +213,12 @@ static void cleanup_step(F step) {
 void exit_cleanup() {
     if (memory_block) {
         cleanup_step([] {
-            if (!release_native_object) return;
+            // By now the windows are gone: only the storage is freed.
+            if (!free_native_object) return;
             for (uint32_t offset = 8; offset < 8 + 8 * cell_count; offset += 8) {
                 Cell* c = cell_at(offset);
                 if (tag_of(c->word0) == H_POINTER && payload_of(c->word0) == PK_CPP_OBJECT && c->word1) {
-                    release_native_object(reinterpret_cast<void*>(c->word1));
+                    free_native_object(reinterpret_cast<void*>(c->word1));
                     c->word1 = 0;
                 }
             }
