@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #include "core/errors.h"
@@ -111,9 +112,11 @@ extern void (*native_storage_free)(void* storage);
 
 // A new T in storage of its own, owned by a new pointer value of kind cpp
 // object, which is answered. Error 9 with nil when the storage cannot be
-// had. T's constructor only sets fields: it allocates nothing.
+// had. T's constructor only sets fields: it allocates nothing. The chain
+// is single inheritance, so the ObjectCore part starts the storage.
 template <typename T, typename... A>
 Value make_native_object(A&&... arguments) {
+    static_assert(std::is_base_of_v<ObjectCore, T>);
     RootedValue pointer(make_pointer_value(nullptr, PK_CPP_OBJECT));
     void* storage = native_storage_allocate(sizeof(T));
     if (!storage) raise_error(ERR_MEMORY, nil);
