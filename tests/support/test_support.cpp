@@ -2,15 +2,14 @@
 
 #include <cstring>
 
-#include "core/boot.h"
 #include "core/collector.h"
 #include "core/eval.h"
 #include "core/frames.h"
 #include "core/handles.h"
+#include "core/host.h"
 #include "core/reader.h"
 #include "core/symbols.h"
 #include "tests/support/forms.h"
-#include "ui/event_pump.h"
 
 namespace tolvar::test {
 
@@ -36,7 +35,7 @@ void ZonesTest::TearDown() {
 
 void BootedTest::SetUp() {
     ZonesTest::SetUp();
-    boot_init();
+    boot_test_layers();
 }
 
 Value list(std::initializer_list<Value> elements) {
