@@ -1,15 +1,19 @@
 #include "core/boot.h"
 
+#include "core/clause_primitives.h"
 #include "core/collector.h"
 #include "core/errors.h"
 #include "core/form_compiler.h"
 #include "core/memory.h"
+#include "core/processes.h"
 #include "core/special_forms.h"
 #include "core/current_object.h"
 #include "core/registration.h"
 #include "core/startup.h"
 #include "core/symbols.h"
+#include "core/unification.h"
 #include "graphics/cursors.h"
+#include "library/classes.h"
 #include "library/equality.h"
 #include "library/lists.h"
 #include "library/numbers.h"
@@ -52,9 +56,9 @@ const ModuleEntry master_modules[] = {
     {"numbers", numbers_module_init},
     {"object system", object_system_module_init},
     {"printer", printer_module_init},
-    {"processes", nullptr},
+    {"processes", processes_module_init},
     {"profiler", nullptr},
-    {"prolog", nullptr},
+    {"prolog", prolog_module_init},
     {"reader", reader_module_init},
     {"collector", collector_module_init},
     {"buffer search", nullptr},
@@ -113,7 +117,12 @@ const ModuleEntry master_modules[] = {
 const int master_module_count = sizeof master_modules / sizeof master_modules[0];
 static_assert(sizeof master_modules / sizeof master_modules[0] == 75);
 
+// What the Prolog engine asks of the library and the object system.
+static void clause_selector(Value name) { ensure_selector_index(no_current_object, name, true); }
+
 void master_init() {
+    prolog_atoms_equal = values_equal;
+    prolog_clause_selector = clause_selector;
     for (const ModuleEntry& m : master_modules) {
         if (m.init) m.init();
     }

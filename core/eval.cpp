@@ -129,8 +129,4 @@ const Value* last_argument(const Value* vector) {
     return end - 1;
 }
 
-Value apply_predicate(Value predicate, uint32_t, uint32_t, Value) { raise_error(ERR_NOT_AVAILABLE, predicate); }
-
-Value prolog_instantiate_molecule(Value molecule) { return car(molecule); }
-
 }  // namespace tolvar
