@@ -203,8 +203,16 @@ bool solve_goal(Value goal, Value env, const Record* next) {
     return solve_language_goal(goal, env, next);
 }
 
+// The clock is read every few goals: a goal takes well under a microsecond,
+// so the poll still comes within a few microseconds of its 100 ms.
+constexpr uint32_t GOALS_PER_CLOCK_READING = 64;
+uint32_t goals_to_clock_reading = 0;
+
 bool solve(const Record* r) {
-    event_poll();
+    if (goals_to_clock_reading-- == 0) {
+        goals_to_clock_reading = GOALS_PER_CLOCK_READING;
+        event_poll();
+    }
     if (r->next == nil) {
         settle_answer(r);
         return true;

@@ -14,4 +14,16 @@ for bench in "$build"/bench/*_bench.exe; do
     "$build/wine-exec.sh" "$bench" </dev/null || status=$?
 done
 "$root/tools/wine-prefix.sh" "$prefix" stop
+# The peer of prolog_bench: the same programs in SWI-Prolog, run natively.
+if ! command -v swipl >/dev/null 2>&1; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    $sudo apt-get install -y swi-prolog-nox >/dev/null 2>&1 || true
+fi
+if command -v swipl >/dev/null 2>&1; then
+    echo "== prolog_bench in SWI-Prolog"
+    swipl "$root/bench/prolog_bench.pl" </dev/null || status=$?
+else
+    echo "== prolog_bench in SWI-Prolog: swipl is not installed"
+fi
 exit $status
