@@ -15,5 +15,7 @@ void collector_module_init();    // recycle
 void symbols_module_init();
 void compiler_module_init();     // the form compiler
 void memory_module_init();       // handles and memory
+void prolog_module_init();       // clauses and the logical variables
+void processes_module_init();    // cooperative processes
 
 }  // namespace tolvar
