@@ -14,6 +14,7 @@
 #include "library/lists.h"
 #include "library/numbers.h"
 #include "library/strings.h"
+#include "library/text_buffer.h"
 #include "system/pathnames.h"
 #include "system/time_date.h"
 #include "ui/boot_pictures.h"
@@ -25,6 +26,7 @@ void symbols_module_init();
 void definitions_module_init();
 void system_module_init();
 void files_module_init();
+void resource_files_module_init();
 void events_module_init();
 void object_system_module_init();
 void streams_module_init();
@@ -85,7 +87,7 @@ const ModuleEntry master_modules[] = {
     {"cursors", nullptr},
     {"drawing", nullptr},
     {"events", events_module_init},
-    {"text-buffer utilities", nullptr},
+    {"text-buffer utilities", text_buffer_module_init},
     {"files", files_module_init},
     {"fonts", nullptr},
     {"offscreens", nullptr},
@@ -104,7 +106,7 @@ const ModuleEntry master_modules[] = {
     {"blotter", nullptr},
     {"rectangles", nullptr},
     {"regions", nullptr},
-    {"resource files", nullptr},
+    {"resource files", resource_files_module_init},
     {"clipboard", nullptr},
     {"sound", nullptr},
     {"system primitives", system_module_init},
