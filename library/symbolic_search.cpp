@@ -7,9 +7,9 @@
 #include "core/native_stack.h"
 #include "core/symbols.h"
 #include "library/lists.h"
-#include "library/number_text.h"
-#include "library/rooted_value.h"
-#include "library/strings.h"
+#include "core/number_text.h"
+#include "core/rooted_value.h"
+#include "core/strings.h"
 
 namespace tolvar {
 
