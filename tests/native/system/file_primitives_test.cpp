@@ -9,6 +9,7 @@
 #include "core/seams.h"
 #include "system/file_layer.h"
 #include "system/file_primitives.h"
+#include "system/modules.h"
 #include "tests/support/library_test.h"
 #include "tests/support/scratch_dir.h"
 
@@ -109,6 +110,16 @@ TEST_F(FilePrimitives, AFailingCloseLeavesTheValueClosed) {
     expect_error(ERR_FILE_SYSTEM, [&] { call("file-close", file); });
     EXPECT_EQ(cell_data_word(file), 0u);
     expect_error(ERR_TYPE, file, [&] { call("file-close", file); });
+}
+
+TEST_F(FilePrimitives, TheModuleFirstDeletesStaleTemporaryFiles) {
+    char saved[MAX_PATH] = {};
+    GetEnvironmentVariableA("TMP", saved, sizeof saved);
+    SetEnvironmentVariableA("TMP", (dir.path() + "\\").c_str());
+    make_file("tolvar7.tmp", 10);
+    files_module_init();
+    EXPECT_FALSE(exists("tolvar7.tmp"));
+    SetEnvironmentVariableA("TMP", saved[0] ? saved : nullptr);
 }
 
 TEST(VolumeSpace, KilobytesWithoutOverflow) {
