@@ -11,9 +11,12 @@
 #include "core/symbols.h"
 #include "graphics/cursors.h"
 #include "library/equality.h"
+#include "library/hash_tables.h"
 #include "library/lists.h"
 #include "library/numbers.h"
+#include "library/sets.h"
 #include "library/strings.h"
+#include "library/vectors.h"
 #include "system/pathnames.h"
 #include "system/time_date.h"
 #include "ui/boot_pictures.h"
@@ -34,7 +37,7 @@ void reader_module_init();
 // The master order. The first module to define a name wins, so entries are
 // filled in as modules exist and are never reordered.
 const ModuleEntry master_modules[] = {
-    {"arrays", nullptr},
+    {"arrays", arrays_module_init},
     {"bind forms", nullptr},
     {"buffer comparison", nullptr},
     {"(empty)", nullptr},
@@ -45,7 +48,7 @@ const ModuleEntry master_modules[] = {
     {"evaluator", eval_module_init},
     {"format", nullptr},
     {"(empty)", nullptr},
-    {"hash tables", nullptr},
+    {"hash tables", hash_tables_module_init},
     {"lists", lists_module_init},
     {"equality", equality_module_init},
     {"memory zones", nullptr},
@@ -58,13 +61,13 @@ const ModuleEntry master_modules[] = {
     {"reader", reader_module_init},
     {"collector", collector_module_init},
     {"buffer search", nullptr},
-    {"position", nullptr},
-    {"sets", nullptr},
+    {"position", position_module_init},
+    {"sets", sets_module_init},
     {"(empty)", nullptr},
     {"strings", strings_module_init},
     {"symbols", symbols_module_init},
     {"types", nullptr},
-    {"vectors", nullptr},
+    {"vectors", vectors_module_init},
     {"form compiler", compiler_module_init},
     {"(empty)", nullptr},
     {"configurations", nullptr},
