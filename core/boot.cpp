@@ -10,6 +10,7 @@
 #include "core/startup.h"
 #include "core/symbols.h"
 #include "graphics/cursors.h"
+#include "library/bind_forms.h"
 #include "library/equality.h"
 #include "library/hash_tables.h"
 #include "library/lists.h"
@@ -38,7 +39,7 @@ void reader_module_init();
 // filled in as modules exist and are never reordered.
 const ModuleEntry master_modules[] = {
     {"arrays", arrays_module_init},
-    {"bind forms", nullptr},
+    {"bind forms", bind_forms_module_init},
     {"buffer comparison", nullptr},
     {"(empty)", nullptr},
     {"record databases", nullptr},
