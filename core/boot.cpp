@@ -12,6 +12,7 @@
 #include "graphics/cursors.h"
 #include "library/bind_forms.h"
 #include "library/equality.h"
+#include "library/format.h"
 #include "library/hash_tables.h"
 #include "library/lists.h"
 #include "library/numbers.h"
@@ -19,6 +20,7 @@
 #include "library/strings.h"
 #include "library/vectors.h"
 #include "system/pathnames.h"
+#include "system/resource_manager.h"
 #include "system/time_date.h"
 #include "ui/boot_pictures.h"
 
@@ -47,7 +49,7 @@ const ModuleEntry master_modules[] = {
     {"character streams", streams_module_init},
     {"errors", errors_module_init},
     {"evaluator", eval_module_init},
-    {"format", nullptr},
+    {"format", format_module_init},
     {"(empty)", nullptr},
     {"hash tables", hash_tables_module_init},
     {"lists", lists_module_init},
@@ -118,6 +120,7 @@ const int master_module_count = sizeof master_modules / sizeof master_modules[0]
 static_assert(sizeof master_modules / sizeof master_modules[0] == 75);
 
 void master_init() {
+    format_resources = {GetString, GetIndString};
     for (const ModuleEntry& m : master_modules) {
         if (m.init) m.init();
     }
