@@ -1,8 +1,10 @@
 // Primitives that belong with evaluation: applying and mapping, sequencing
-// that is not a special-form word, backquote templates.
+// that is not a special-form word, backquote templates, scoped clean-up of
+// objects and blocks.
 #include "core/current_object.h"
 #include "core/errors.h"
 #include "core/frames.h"
+#include "core/handles.h"
 #include "core/memory.h"
 #include "core/registration.h"
 #include "core/special_forms.h"
@@ -130,6 +132,43 @@ static Value quasi(Value template_value) {
 
 static Value s_quasiquote(Value forms) { return quasi(forms); }
 
+// The values a with made, newest first: objects are sent destroy, memory
+// pointers and handles disposed of, other values left alone.
+static void with_cleanup(uint32_t recorded) {
+    for (Value r = recorded; is_pair(r); r = cdr(r)) {
+        Value v = car(r);
+        if ((tag_of(v) == T_INSTANCE || tag_of(v) == T_CLASS) && v != no_current_object) {
+            send_to_object(v, sym_destroy);
+        } else if (tag_of(v) == T_POINTER) {
+            if (pointer_kind(v) == PK_MEMORY_POINTER) dispose_value_ptr(v);
+            else if (pointer_kind(v) == PK_HANDLE) dispose_value_handle(v);
+        }
+    }
+}
+
+// (with ((variable init) ...) body...): each init's value is attached to
+// the cleanup as soon as it is made, so that an init that fails still
+// cleans up what the ones before it made.
+static Value s_with(Value forms) {
+    CleanupFrame frame;
+    frame.cleanup_function = with_cleanup;
+    frame.cleanup_argument = nil;
+    frame.link();
+    for (Value bindings = form_first(forms); is_pair(bindings); bindings = cdr(bindings)) {
+        Value binding = car(bindings);
+        Value variable = form_first(binding);
+        Value init = form_rest(binding);
+        Value v = is_pair(init) ? eval(car(init)) : no_value;
+        frame.cleanup_argument = cons(v, frame.cleanup_argument);
+        if (tag_of(variable) == T_VARIABLE) *lexical_slot_address(variable, frame_chain_head) = v;
+        else if (tag_of(variable) == T_SYMBOL) set_symbol_value(variable, v);
+        else raise_error(ERR_TYPE, binding);
+    }
+    Value result = eval_sequence(form_rest(forms));
+    frame.run();
+    return result;
+}
+
 static Value s_put(Value forms) {
     Value object = eval(form_first(forms));
     Value symbol = form_first(form_rest(forms));
@@ -163,6 +202,7 @@ void register_evaluator_primitives() {
     register_special("prog1", s_prog1);
     register_special("try", s_try);
     register_special("quasiquote", s_quasiquote);
+    register_special("with", s_with);
     register_special("put!", s_put);
     register_special("comment", s_comment);
     register_subr1("eval", p_eval);
