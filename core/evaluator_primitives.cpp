@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/frames.h"
 #include "core/handles.h"
+#include "core/link_primitives.h"
 #include "core/memory.h"
 #include "core/registration.h"
 #include "core/special_forms.h"
@@ -197,6 +198,16 @@ static Value s_test(Value forms) {
     return no_value;
 }
 
+[[noreturn]] static Value links_not_installed(Value slot) { raise_error(ERR_NOT_AVAILABLE, slot); }
+static Value set_reference_not_installed(Value slot, Value) { links_not_installed(slot); }
+LinkPrimitives link_primitives = {links_not_installed, set_reference_not_installed, links_not_installed,
+                                  links_not_installed};
+
+static Value p_get_reference(Value slot) { return link_primitives.get_reference(slot); }
+static Value p_set_reference(Value slot, Value value) { return link_primitives.set_reference(slot, value); }
+static Value p_reset_link(Value slot) { return link_primitives.reset_link(slot); }
+static Value p_linked(Value slot) { return link_primitives.linked(slot); }
+
 void register_evaluator_primitives() {
     register_special("unless", s_unless);
     register_special("prog1", s_prog1);
@@ -213,6 +224,10 @@ void register_evaluator_primitives() {
     register_special("free?", s_free, DESC_MARKED);
     register_special("test", s_test, DESC_MARKED);
     register_subr1("mapatoms", p_mapatoms, DESC_MARKED);
+    register_subr1("get-reference", p_get_reference, DESC_MARKED);
+    register_subr2("set-reference!", p_set_reference, DESC_MARKED);
+    register_subr1("reset-link", p_reset_link, DESC_MARKED);
+    register_subr1("linked?", p_linked, DESC_MARKED);
 }
 
 }  // namespace tolvar
