@@ -1,11 +1,11 @@
 // Primitives that belong with evaluation: applying and mapping, sequencing
 // that is not a special-form word, backquote templates, scoped clean-up of
-// objects and blocks.
+// objects and blocks, dispatch on types.
 #include "core/current_object.h"
 #include "core/errors.h"
 #include "core/frames.h"
 #include "core/handles.h"
-#include "core/link_primitives.h"
+#include "core/object_services.h"
 #include "core/memory.h"
 #include "core/registration.h"
 #include "core/special_forms.h"
@@ -133,6 +133,25 @@ static Value quasi(Value template_value) {
 
 static Value s_quasiquote(Value forms) { return quasi(forms); }
 
+// (typecase expr clause...): the body of the first clause whose types match
+// the value: a list of types when one of them matches, a single type when
+// it is else or matches.
+static Value s_typecase(Value forms) {
+    Value value = eval(form_first(forms));
+    for (Value clauses = form_rest(forms); is_pair(clauses); clauses = cdr(clauses)) {
+        Value clause = car(clauses);
+        Value types = form_first(clause);
+        bool match = false;
+        if (is_pair(types)) {
+            for (Value t = types; is_pair(t) && !match; t = cdr(t)) match = object_services.type_match(value, car(t));
+        } else {
+            match = types == sym_else || object_services.type_match(value, types);
+        }
+        if (match) return eval_sequence(form_rest(clause));
+    }
+    return no_value;
+}
+
 // The values a with made, newest first: objects are sent destroy, memory
 // pointers and handles disposed of, other values left alone.
 static void with_cleanup(uint32_t recorded) {
@@ -198,21 +217,23 @@ static Value s_test(Value forms) {
     return no_value;
 }
 
-[[noreturn]] static Value links_not_installed(Value slot) { raise_error(ERR_NOT_AVAILABLE, slot); }
-static Value set_reference_not_installed(Value slot, Value) { links_not_installed(slot); }
-LinkPrimitives link_primitives = {links_not_installed, set_reference_not_installed, links_not_installed,
-                                  links_not_installed};
+[[noreturn]] static Value not_installed(Value v) { raise_error(ERR_NOT_AVAILABLE, v); }
+static bool type_match_not_installed(Value v, Value) { not_installed(v); }
+static Value set_reference_not_installed(Value slot, Value) { not_installed(slot); }
+ObjectServices object_services = {type_match_not_installed, not_installed, set_reference_not_installed,
+                                  not_installed, not_installed};
 
-static Value p_get_reference(Value slot) { return link_primitives.get_reference(slot); }
-static Value p_set_reference(Value slot, Value value) { return link_primitives.set_reference(slot, value); }
-static Value p_reset_link(Value slot) { return link_primitives.reset_link(slot); }
-static Value p_linked(Value slot) { return link_primitives.linked(slot); }
+static Value p_get_reference(Value slot) { return object_services.get_reference(slot); }
+static Value p_set_reference(Value slot, Value value) { return object_services.set_reference(slot, value); }
+static Value p_reset_link(Value slot) { return object_services.reset_link(slot); }
+static Value p_linked(Value slot) { return object_services.linked(slot); }
 
 void register_evaluator_primitives() {
     register_special("unless", s_unless);
     register_special("prog1", s_prog1);
     register_special("try", s_try);
     register_special("quasiquote", s_quasiquote);
+    register_special("typecase", s_typecase);
     register_special("with", s_with);
     register_special("put!", s_put);
     register_special("comment", s_comment);

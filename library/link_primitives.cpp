@@ -2,7 +2,7 @@
 // a link cell {reference, resolved object} once read; a list slot a list of
 // references or objects; any other slot a reference or an object.
 #include "core/current_object.h"
-#include "core/link_primitives.h"
+#include "core/object_services.h"
 #include "core/special_forms.h"
 #include "library/classes.h"
 #include "library/lists.h"
@@ -49,6 +49,11 @@ static Value linked(Value slot) {
     return t_object;
 }
 
-void install_link_primitives() { link_primitives = {get_reference, set_reference, reset_link, linked}; }
+void install_link_primitives() {
+    object_services.get_reference = get_reference;
+    object_services.set_reference = set_reference;
+    object_services.reset_link = reset_link;
+    object_services.linked = linked;
+}
 
 }  // namespace tolvar
