@@ -126,11 +126,15 @@ static void format_real(Value v) {
     int32_t decimals = given(1) ? format_state.value[1] : -1;
     int32_t converted = decimals > CONVERTED_DECIMALS ? CONVERTED_DECIMALS : decimals;
     std::string text = given(1) ? printf_text("%.*f", converted, d) : printf_text("%.*g", 6, d);
+    bool has_point = false;
     for (char& c : text) {
-        if (c == '.') c = decimal_mark;
+        if (c == '.') {
+            c = decimal_mark;
+            has_point = true;
+        }
     }
     print_c_string(text.c_str());
-    if (decimals > converted && text.find(decimal_mark) != std::string::npos) repeat_char('0', decimals - converted);
+    if (has_point) repeat_char('0', decimals - converted);
 }
 
 static void format_hex(Value v) {
