@@ -14,6 +14,13 @@
 
 namespace tolvar::test {
 
+// Defined by the test's layer (support/layer_boot.cpp). Before any test:
+// the program's services for the program's tests, nothing below them.
+void prepare_test_layers();
+// boot_init with the modules of the test's layer and those below it, in the
+// master order (the program's tests: the master table, as the program).
+void boot_test_layers();
+
 // A small profile: 4,000 symbols, 10,000 lisp words, 1,000 Prolog words,
 // 20,000 cells, 200,000 heap bytes, no growth.
 MemoryProfile small_profile();
