@@ -10,13 +10,18 @@
 #include "core/startup.h"
 #include "core/symbols.h"
 #include "graphics/cursors.h"
+#include "graphics/dib_picture.h"
 #include "library/equality.h"
 #include "library/lists.h"
 #include "library/numbers.h"
 #include "library/strings.h"
+#include "system/clipboard.h"
 #include "system/pathnames.h"
+#include "system/services.h"
 #include "system/time_date.h"
 #include "ui/boot_pictures.h"
+#include "ui/event_pump.h"
+#include "ui/modal_dialog.h"
 
 namespace tolvar {
 
@@ -30,6 +35,7 @@ void object_system_module_init();
 void streams_module_init();
 void printer_module_init();
 void reader_module_init();
+void sound_module_init();
 
 // The master order. The first module to define a name wins, so entries are
 // filled in as modules exist and are never reordered.
@@ -105,8 +111,8 @@ const ModuleEntry master_modules[] = {
     {"rectangles", nullptr},
     {"regions", nullptr},
     {"resource files", nullptr},
-    {"clipboard", nullptr},
-    {"sound", nullptr},
+    {"clipboard", clipboard_module_init},
+    {"sound", sound_module_init},
     {"system primitives", system_module_init},
     {"time and date", time_module_init},
 };
@@ -121,7 +127,15 @@ void master_init() {
     define_global("init-user", no_value);
 }
 
+// What the system services call of the graphics and window layers.
+static void connect_system_services() {
+    services::process_events = process_events;
+    services::modal_dialog = [](int id) { return modal_dialog(id, 0); };
+    services::is_dib_picture = is_dib_picture;
+}
+
 void boot_init() {
+    connect_system_services();
     show_watch_cursor();
     sym_nil = define_global("nil", nil);
     sym_t = define_global("t", no_value);

@@ -88,6 +88,17 @@ private:
     uint32_t saved_;
 };
 
+// While alive, the program's frame window (with its MDI client) exists,
+// hidden, as frame_window; afterwards the messages it left are drained.
+class FrameWindow {
+public:
+    FrameWindow();
+    ~FrameWindow();
+    FrameWindow(const FrameWindow&) = delete;
+    FrameWindow& operator=(const FrameWindow&) = delete;
+    void* handle() const;
+};
+
 // Runs f under a catch of the top level and expects it to raise a language
 // error with the code (and, when given, a culprit word-equal to the
 // expected one).
