@@ -15,6 +15,9 @@
 #include "core/reader.h"
 #include "core/seams.h"
 #include "core/symbols.h"
+#include "program/master_modules.h"
+#include "program/services.h"
+#include "ui/events/boot_pictures.h"
 
 using namespace tolvar;
 
@@ -78,7 +81,7 @@ double run_once(const Case& c) {
     double elapsed = -1;
     {
         BottomFrame bottom;
-        boot_init();
+        boot_init(master_modules, register_boot_primitives);
         CatchFrame top;
         top.tag = sym_toplevel;
         top.link();
@@ -99,6 +102,7 @@ double run_once(const Case& c) {
 }  // namespace
 
 int main() {
+    install_program_services();
     seam::modal_alert = silent_alert;
     for (const Case& c : cases) {
         double best = -1;

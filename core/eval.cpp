@@ -131,6 +131,8 @@ const Value* last_argument(const Value* vector) {
 
 Value apply_predicate(Value predicate, uint32_t, uint32_t, Value) { raise_error(ERR_NOT_AVAILABLE, predicate); }
 
-Value prolog_instantiate_molecule(Value molecule) { return car(molecule); }
+// A molecule is a Prolog term with its frame; until the Prolog engine
+// exists, evaluating one is refused as not supported.
+Value prolog_instantiate_molecule(Value) { raise_error(ERR_NOT_AVAILABLE, nil); }
 
 }  // namespace tolvar

@@ -71,6 +71,4 @@ private:
     uint8_t* bytes_;
 };
 
-void memory_module_init();
-
 }  // namespace tolvar

@@ -5,13 +5,12 @@
 #include "core/errors.h"
 #include "core/frames.h"
 #include "core/native_stack.h"
+#include "core/seams.h"
 #include "core/symbols.h"
-#include "system/internal_error.h"
 
 namespace tolvar {
 
 DeferredThrow deferred_throw;
-
 
 Value eval_send(Value word, uint32_t arguments, uint32_t mode, Value) {
     PrimitiveFrame frame(word);
@@ -71,7 +70,7 @@ Value send_to_object_protected_vector(Value receiver, Value selector, const Valu
         // Nothing but a throw may leave toward Windows: any other exit is
         // reported and goes on as a throw to the top level from the pump.
         try {
-            internal_error_alert("An unexpected exception left a method sent by a window");
+            seam::internal_error_alert("An unexpected exception left a method sent by a window");
         } catch (...) {
         }
         deferred_throw = {sym_toplevel, nil};

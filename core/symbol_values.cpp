@@ -10,6 +10,12 @@
 
 namespace tolvar {
 
+static bool global_bound(Value symbol) { return symbol_global_value(symbol) != no_value; }
+
+bool (*object_symbol_bound)(Value) = global_bound;
+Value (*object_symbol_value)(Value) = symbol_global_value;
+void (*set_object_symbol_value)(Value, Value) = set_symbol_global_value;
+
 static bool owner_is_class(uint32_t owner) { return tag_of(owner) == T_CLASS && payload_of(owner) != 0; }
 
 bool symbol_bound(Value symbol) {

@@ -6,9 +6,10 @@
 #include "core/current_object.h"
 #include "core/eval.h"
 #include "core/object_context.h"
+#include "core/object_records.h"
 #include "core/symbols.h"
 #include "library/classes.h"
-#include "library/object_records.h"
+#include "library/object_system.h"
 #include "library/slots.h"
 
 namespace tolvar {
@@ -49,7 +50,7 @@ static Value slot_value(Value symbol, Value descriptor) {
     return resolved;
 }
 
-Value object_symbol_value(Value symbol) {
+static Value lookup_value(Value symbol) {
     Value override = find_override(symbol);
     if (override != nil) return cdr(override);
     const SymbolRecord* r = symbol_record(symbol);
@@ -61,7 +62,7 @@ Value object_symbol_value(Value symbol) {
     return slot_value(symbol, e);
 }
 
-bool object_symbol_bound(Value symbol) {
+static bool lookup_bound(Value symbol) {
     Value override = find_override(symbol);
     if (override != nil) return cdr(override) != no_value;
     const SymbolRecord* r = symbol_record(symbol);
@@ -75,7 +76,7 @@ bool object_symbol_bound(Value symbol) {
     return get_native_slot(self, e) != no_value;
 }
 
-void set_object_symbol_value(Value symbol, Value value) {
+static void lookup_set(Value symbol, Value value) {
     Value klass = class_of(self);
     Value e = object_slot_by_index(klass, symbol);
     if (e == unbound) {
@@ -98,6 +99,12 @@ void set_object_symbol_value(Value symbol, Value value) {
     Value stored = get_native_slot(self, e);
     if (tag_of(stored) == T_LINK) set_cdr_raw(stored, value);
     else set_native_slot(self, e, make_link_cell(no_value, value));
+}
+
+void install_object_lookup() {
+    object_symbol_bound = lookup_bound;
+    object_symbol_value = lookup_value;
+    set_object_symbol_value = lookup_set;
 }
 
 }  // namespace tolvar

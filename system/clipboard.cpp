@@ -13,10 +13,11 @@
 #include "core/current_object.h"
 #include "core/errors.h"
 #include "core/registration.h"
-#include "core/startup.h"
-#include "library/strings.h"
+#include "core/host.h"
+#include "core/strings.h"
+#include "system/modules.h"
 #include "system/resource_manager.h"
-#include "system/services.h"
+#include "system/seams.h"
 
 namespace tolvar {
 
@@ -108,7 +109,7 @@ HGLOBAL make_block(Scrap kind, const uint8_t* data, uint32_t size, UINT& format)
     bool counted = kind == Scrap::Lisp;
     format = kind == Scrap::Text ? CF_TEXT : kind == Scrap::Movie ? format_movie : format_lisp;
     if (kind == Scrap::Picture) {
-        bool dib = services::is_dib_picture(data, size);
+        bool dib = seam::is_dib_picture(data, size);
         format = dib ? CF_DIB : format_macpict;
         counted = !dib;
     }
@@ -150,7 +151,7 @@ void hand_to_clipboard(HGLOBAL block, UINT format) {
 
 // Without keep, the clipboard is emptied first, through the window of self.
 void empty_clipboard_for_self() {
-    OpenClipboardScope clipboard(static_cast<HWND>(services::native_window_of(self)));
+    OpenClipboardScope clipboard(static_cast<HWND>(seam::native_window_of(self)));
     if (!clipboard.is_open()) raise_clipboard_failure(clipboard.error());
     if (!EmptyClipboard()) raise_clipboard_failure(GetLastError());
 }
@@ -217,6 +218,7 @@ bool scrap_type_available(uint32_t type) {
     return IsClipboardFormatAvailable(reading_format(kind));
 }
 
+// The three formats are registered by name first.
 void clipboard_module_init() {
     format_macpict = RegisterClipboardFormatA("CF_MACPICT");
     format_movie = RegisterClipboardFormatA("CF_TOLVAR_MOVIE");

@@ -15,8 +15,4 @@ namespace tolvar {
 Handle GetScrap(uint32_t type);
 bool scrap_type_available(uint32_t type);
 
-// Registers the three formats by name, then put-scrap, get-scrap and
-// scrap-available?.
-void clipboard_module_init();
-
 }  // namespace tolvar

@@ -13,36 +13,16 @@
 #include "core/errors.h"
 #include "core/eval.h"
 #include "core/registration.h"
-#include "core/startup.h"
-#include "library/strings.h"
-#include "system/com_scope.h"
+#include "core/host.h"
+#include "core/seams.h"
+#include "core/strings.h"
 #include "system/file_types.h"
 #include "system/pathnames.h"
-#include "system/quit.h"
-#include "system/services.h"
+#include "system/seams.h"
 #include "system/standard_file.h"
 #include "system/text_arguments.h"
 
 namespace tolvar {
-
-namespace seam {
-
-static bool platform_open_file_dialog(void* ofn) { return GetOpenFileNameA(static_cast<OPENFILENAMEA*>(ofn)); }
-static bool platform_save_file_dialog(void* ofn) { return GetSaveFileNameA(static_cast<OPENFILENAMEA*>(ofn)); }
-static bool platform_folder_dialog(void* browse_info, char* path) {
-    ComScope com;
-    LPITEMIDLIST item = SHBrowseForFolderA(static_cast<BROWSEINFOA*>(browse_info));
-    if (!item) return false;
-    bool found = SHGetPathFromIDListA(item, path);
-    CoTaskMemFree(item);
-    return found;
-}
-
-bool (*open_file_dialog)(void*) = platform_open_file_dialog;
-bool (*save_file_dialog)(void*) = platform_save_file_dialog;
-bool (*folder_dialog)(void*, char*) = platform_folder_dialog;
-
-}  // namespace seam
 
 namespace {
 
@@ -125,7 +105,7 @@ Value p_choose_file(Value function, Value types, Value creator, Value, Value pro
         accepted = code_matches(creator, code);
     }
     if (!accepted) {
-        services::modal_dialog(ALERT_WRONG_FILE_TYPE + language);
+        seam::modal_dialog(ALERT_WRONG_FILE_TYPE + language, 0);
         return no_value;
     }
     save_last_dir();

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "core/registration.h"
-#include "core/startup.h"
+#include "core/host.h"
+#include "core/seams.h"
 #include "library/lists.h"
 #include "system/pathnames.h"
-#include "system/quit.h"
 #include "system/shell_links.h"
 
 namespace tolvar {
@@ -22,8 +22,10 @@ namespace {
 std::string program_relative(const std::string& path) {
     bool rooted = (path.size() >= 2 && path[1] == ':') || path[0] == '\\' || path[0] == '/';
     if (rooted) return path;
-    std::string program = program_path();
-    return program.substr(0, program.find_last_of('\\') + 1) + path;
+    char program[MAX_PATH] = "";
+    GetModuleFileNameA(static_cast<HMODULE>(app_instance), program, sizeof program);
+    std::string folder = program;
+    return folder.substr(0, folder.find_last_of('\\') + 1) + path;
 }
 
 // A document opens with its program through the shell (the process
@@ -48,7 +50,7 @@ bool launch_process(const std::string& program, const std::string& document, boo
                             &startup_info, &info))
             return false;
     }
-    if (quit_after) quit();
+    if (quit_after) seam::quit();
     if (document.empty()) WaitForInputIdle(info.hProcess, INFINITE);
     return true;
 }

@@ -4,8 +4,9 @@
 
 #include "core/errors.h"
 #include "core/registration.h"
-#include "library/strings.h"
+#include "core/strings.h"
 #include "system/file_dialogs.h"
+#include "system/modules.h"
 #include "system/pathnames.h"
 #include "system/shell_links.h"
 

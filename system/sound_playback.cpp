@@ -7,10 +7,11 @@
 #include <cstring>
 
 #include "core/memory.h"
-#include "core/startup.h"
+#include "core/host.h"
+#include "core/seams.h"
 #include "core/symbols.h"
 #include "system/resource_manager.h"
-#include "system/services.h"
+#include "system/seams.h"
 #include "system/sound_data.h"
 #include "system/time_date.h"
 #include "system/wave_out.h"
@@ -57,7 +58,7 @@ uint32_t open_device(const WAVEFORMATEX& format, void*& opened) {
     for (;;) {
         uint32_t result = device ? MMSYSERR_ALLOCATED : seam::wave_out->open(&opened, &format, frame_window);
         if (result != MMSYSERR_ALLOCATED || TickCount() - start >= BUSY_RETRY_TICKS) return result;
-        services::process_events(0);
+        seam::process_events(0);
         wait_a_moment();
     }
 }
@@ -68,7 +69,7 @@ void wait_for_end(uint32_t sound, uint32_t length_ticks) {
     uint32_t start = TickCount();
     auto playing = [sound] { return device && sounds_started == sound; };
     while (playing()) {
-        services::process_events(0);
+        seam::process_events(0);
         if (!playing()) break;
         if (TickCount() - start > length_ticks + SILENCE_TICKS) {
             stop_sound_playback();
@@ -149,7 +150,7 @@ void stop_sound_playback() {
             DisposePtr(header);
         }
         seam::wave_out->close(closing);
-        services::process_events(0);
+        seam::process_events(0);
     }
     if (file_buffer) {
         Handle buffer = file_buffer;

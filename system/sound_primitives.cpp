@@ -12,14 +12,14 @@
 #include "core/registration.h"
 #include "library/lists.h"
 #include "system/file_errors.h"
+#include "system/modules.h"
 #include "system/resource_manager.h"
+#include "system/seams.h"
 #include "system/sound_data.h"
 #include "system/sound_playback.h"
 #include "system/wave_out.h"
 
 namespace tolvar {
-
-void sound_module_init();
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "core/startup.h"
+#include "core/host.h"
 
 namespace tolvar {
 

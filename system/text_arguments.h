@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/errors.h"
-#include "library/strings.h"
+#include "core/strings.h"
 
 namespace tolvar {
 

@@ -47,8 +47,4 @@ const WaveOutCalls winmm_wave_out = {winmm_device_count, winmm_get_caps,  winmm_
                                      winmm_unprepare,    winmm_close,     winmm_get_volume,
                                      winmm_set_volume};
 
-namespace seam {
-const WaveOutCalls* wave_out = &winmm_wave_out;
-}
-
 }  // namespace tolvar

@@ -1,5 +1,6 @@
 // The wave-output calls of the sound module, in one table whose default is
-// winmm's. A test puts a stand-in device behind it. The types are winmm's:
+// winmm's (seam::wave_out, system/seams.h). A test puts a stand-in device
+// behind it. The types are winmm's:
 // a device is an HWAVEOUT, a format a WAVEFORMATEX, a header a WAVEHDR,
 // capabilities a WAVEOUTCAPSA; every call answers an MMRESULT (0 success,
 // 4 the device is already allocated).
@@ -25,10 +26,8 @@ struct WaveOutCalls {
     uint32_t (*set_volume)(uint32_t device_id, uint32_t volume);
 };
 
+// The platform's calls; seam::wave_out (system/seams.h) points here unless
+// a test has put its stand-in there.
 extern const WaveOutCalls winmm_wave_out;
-
-namespace seam {
-extern const WaveOutCalls* wave_out;
-}
 
 }  // namespace tolvar

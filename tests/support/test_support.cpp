@@ -2,15 +2,12 @@
 
 #include <windows.h>
 
-#include "core/boot.h"
 #include "core/collector.h"
 #include "core/frames.h"
 #include "core/handles.h"
-#include "core/startup.h"
+#include "core/host.h"
 #include "core/symbols.h"
 #include "tests/support/forms.h"
-#include "ui/event_pump.h"
-#include "ui/frame_window.h"
 
 namespace tolvar::test {
 
@@ -36,7 +33,7 @@ void ZonesTest::TearDown() {
 
 void BootedTest::SetUp() {
     ZonesTest::SetUp();
-    boot_init();
+    boot_test_layers();
 }
 
 Value list(std::initializer_list<Value> elements) {
@@ -79,22 +76,16 @@ void AlertRecorder::answer_with(int button) { recorded_answer = button; }
 ExitGuard::ExitGuard() : guard_(seam::exit_process, throw_exit) {}
 ExitGuard::~ExitGuard() { process_exit_requested = false; }
 
-FrameWindow::FrameWindow() {
-    if (!app_instance) app_instance = GetModuleHandleA(nullptr);
-    register_frame_class();
-    frame_window = CreateWindowExA(0, FRAME_CLASS_NAME, "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
-                                   static_cast<HINSTANCE>(app_instance), nullptr);
+HostWindow::HostWindow()
+    : window_(CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, GetModuleHandleA(nullptr),
+                              nullptr)) {
+    frame_window = window_;
 }
 
-FrameWindow::~FrameWindow() {
-    if (frame_window) DestroyWindow(static_cast<HWND>(frame_window));
+HostWindow::~HostWindow() {
     frame_window = nullptr;
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    }
+    DestroyWindow(static_cast<HWND>(window_));
 }
-
-void* FrameWindow::handle() const { return frame_window; }
 
 static void check_error(int32_t code, const Value* culprit, const std::function<void()>& f) {
     uint32_t before = error_count;

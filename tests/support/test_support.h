@@ -14,6 +14,13 @@
 
 namespace tolvar::test {
 
+// Defined by the test's layer (support/layer_boot.cpp). Before any test:
+// the program's services for the program's tests, nothing below them.
+void prepare_test_layers();
+// boot_init with the modules of the test's layer and those below it, in the
+// master order (the program's tests: the master table, as the program).
+void boot_test_layers();
+
 // A small profile: 4,000 symbols, 10,000 lisp words, 1,000 Prolog words,
 // 20,000 cells, 200,000 heap bytes, no growth.
 MemoryProfile small_profile();
@@ -88,15 +95,18 @@ private:
     uint32_t saved_;
 };
 
-// While alive, the program's frame window (with its MDI client) exists,
-// hidden, as frame_window; afterwards the messages it left are drained.
-class FrameWindow {
+// While alive, a hidden window stands as the program's frame window
+// (frame_window), for the tests below the window system.
+class HostWindow {
 public:
-    FrameWindow();
-    ~FrameWindow();
-    FrameWindow(const FrameWindow&) = delete;
-    FrameWindow& operator=(const FrameWindow&) = delete;
-    void* handle() const;
+    HostWindow();
+    ~HostWindow();
+    HostWindow(const HostWindow&) = delete;
+    HostWindow& operator=(const HostWindow&) = delete;
+    void* handle() const { return window_; }
+
+private:
+    void* window_;
 };
 
 // Runs f under a catch of the top level and expects it to raise a language
