@@ -22,6 +22,7 @@ uint32_t collection_count = 0;
 uint32_t gc_stress_interval = 0;
 void (*mark_native_object)(void*) = nullptr;
 void (*release_native_object)(void*) = nullptr;
+void (*free_native_object)(void*) = nullptr;
 
 static std::vector<RootMarker> root_markers;
 

@@ -1,5 +1,6 @@
-// Definitions: define and defslot, and the protect walk that makes the code
-// of defined functions permanent.
+// Definitions: define and defslot, the protect walk that makes the code of
+// defined functions permanent, and dmc and ddc, which give the reader its
+// macro and dispatch functions.
 #include "core/definitions.h"
 #include "core/current_object.h"
 #include "core/errors.h"
@@ -7,6 +8,7 @@
 #include "core/form_compiler.h"
 #include "core/modules.h"
 #include "core/object_records.h"
+#include "core/reader.h"
 #include "core/registration.h"
 #include "core/symbols.h"
 
@@ -83,6 +85,31 @@ static Value s_defslot(Value forms) {
     return name;
 }
 
+// The character code of dmc and ddc, read unevaluated; the reader's tables
+// have an entry for each of the 256 codes only.
+static uint8_t reader_table_code(Value forms) {
+    Value code = form_first(forms);
+    uint16_t c = value_to_ushort(code);
+    if (c > 255) raise_error(ERR_TYPE, code);
+    return static_cast<uint8_t>(c);
+}
+
+// The value of (lambda () body...).
+static Value reader_function(Value forms) { return eval(cons(sym_lambda, cons(nil, form_rest(forms)))); }
+
+static Value s_dmc(Value forms) {
+    uint8_t c = reader_table_code(forms);
+    reader_macro_table[c] = reader_function(forms);
+    char_class_table[c] = CC_MACRO;
+    return no_value;
+}
+
+static Value s_ddc(Value forms) {
+    uint8_t c = reader_table_code(forms);
+    reader_dispatch_table[c] = reader_function(forms);
+    return no_value;
+}
+
 void definitions_module_init() {
     define_global("lambda", no_value);
     define_global("front-window-file", no_value);
@@ -91,6 +118,8 @@ void definitions_module_init() {
     define_global("System?", no_value);
     register_special("define", s_define);
     register_special("defslot", s_defslot);
+    register_special("dmc", s_dmc);
+    register_special("ddc", s_ddc);
 }
 
 }  // namespace tolvar

@@ -8,6 +8,7 @@
 #include "core/calls.h"
 #include "core/equivalence.h"
 #include "core/errors.h"
+#include "core/eval_inline.h"
 #include "core/event_poll.h"
 #include "core/form_compiler.h"
 #include "core/frames.h"
@@ -34,7 +35,7 @@ static Value eval_quote(Value, uint32_t args, uint32_t mode, Value) {
     return form_first(args);
 }
 
-static Value eval_if(Value, uint32_t args, uint32_t mode, Value) {
+Value eval_if(Value, uint32_t args, uint32_t mode, Value) {
     Value forms = forms_of(args, mode);
     if (eval(form_first(forms)) != nil) return eval(form_first(form_rest(forms)));
     return eval_sequence(form_rest(form_rest(forms)));
@@ -73,8 +74,8 @@ static Value eval_set(Value, uint32_t args, uint32_t mode, Value) {
     Value target = form_first(forms);
     switch (tag_of(target)) {
     case T_VARIABLE: {
-        Value v = eval(form_first(form_rest(forms)));
-        *lexical_slot_address(target, frame_chain_head) = v;
+        Value v = eval_inline(form_first(form_rest(forms)));
+        *lexical_slot_inline(target) = v;
         return v;
     }
     case T_SYMBOL: {

@@ -10,6 +10,8 @@ namespace tolvar {
 
 // The handler of a special-form tag (32-54), null for the value tags there.
 ApplyHandler special_form_handler(uint32_t tag);
+// The handler of if, which eval also carries out in place.
+Value eval_if(Value word, uint32_t arguments, uint32_t mode, Value form);
 
 extern Value sym_else, sym_arrow, sym_unquote, sym_unquote_splicing, sym_name, sym_destroy, sym_stop;
 

@@ -140,7 +140,7 @@ static Value p_subseq(Value list, Value start, Value end) {
 
 static Value p_reverse(Value list) { return list_reverse(list); }
 
-static Value p_reverse_in_place(Value list) {
+Value list_reverse_in_place(Value list) {
     Value reversed = nil;
     while (is_pair(list)) {
         Value next = cdr(list);
@@ -298,7 +298,7 @@ void register_list_structure() {
     register_subr2("reversed-ref", p_reversed_ref);
     register_subr3("subseq", p_subseq);
     register_subr1("reverse", p_reverse);
-    register_subr1("reverse!", p_reverse_in_place);
+    register_subr1("reverse!", list_reverse_in_place);
     register_subr1("copy-list", p_copy_list);
     register_subr1("copy-tree", p_copy_tree);
     register_subr1("transpose", p_transpose);

@@ -39,8 +39,12 @@ Value assq(Value key, Value alist);
 Value assoc(Value key, Value alist, Value key_function, Value test);
 // The tail of a property list that starts at the key (keys by identity).
 Value plist_tail(Value key, Value plist);
+// The value of the key that starts such a tail; nil when it has none.
+inline Value plist_value(Value tail) { return is_pair(cdr(tail)) ? car(cdr(tail)) : nil; }
 
 Value list_reverse(Value list);
+// The list reversed by turning its pairs around (reverse!).
+Value list_reverse_in_place(Value list);
 Value list_copy_tree(Value v);
 // Removes the first element identical to the item, in place.
 Value list_delq(Value item, Value list);

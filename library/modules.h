@@ -9,5 +9,7 @@ void equality_module_init();          // equality and predicates
 void numbers_module_init();
 void object_system_module_init();     // obj-root, classes, instances, slots
 void strings_module_init();           // strings and characters
+void types_module_init();             // type-of and type?
+void persistence_module_init();       // the native bases' classes, configurations
 
 }  // namespace tolvar

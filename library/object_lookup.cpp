@@ -25,6 +25,13 @@ static Value find_override(Value symbol) {
     return nil;
 }
 
+// The class-table entry of the symbol for self's class; a symbol that has
+// no selector index has no entry in any table.
+static inline Value class_entry(Value symbol) {
+    if (symbol_record(symbol)->selector == NO_INDEX) return unbound;
+    return object_slot_by_index(class_of(self), symbol);
+}
+
 static Value make_link_cell(Value reference, Value resolved) {
     return make_value(T_LINK, payload_of(cons(reference, resolved)));
 }
@@ -55,7 +62,7 @@ static Value lookup_value(Value symbol) {
     if (override != nil) return cdr(override);
     const SymbolRecord* r = symbol_record(symbol);
     if (owner_is_class(r->owner)) return r->value;
-    Value e = object_slot_by_index(class_of(self), symbol);
+    Value e = class_entry(symbol);
     if (e == unbound) return symbol_global_value(symbol);
     if (!is_slot_descriptor(e)) return e;
     if (!slot_block(descriptor_block(e))->allocate) return symbol_global_value(symbol);
@@ -67,13 +74,33 @@ static bool lookup_bound(Value symbol) {
     if (override != nil) return cdr(override) != no_value;
     const SymbolRecord* r = symbol_record(symbol);
     if (owner_is_class(r->owner)) return r->value != no_value && class_in_genealogy(class_of(self), r->owner);
-    Value e = object_slot_by_index(class_of(self), symbol);
+    Value e = class_entry(symbol);
     if (e == unbound) return symbol_global_value(symbol) != no_value;
     if (!is_slot_descriptor(e)) return e != no_value;
     SlotBlock* b = slot_block(descriptor_block(e));
     if (!b->allocate) return symbol_global_value(symbol) != no_value;
     if (b->link) return true;
     return get_native_slot(self, e) != no_value;
+}
+
+static bool lookup_both(Value symbol, Value* value) {
+    Value override = find_override(symbol);
+    if (override != nil) return (*value = cdr(override)) != no_value;
+    const SymbolRecord* r = symbol_record(symbol);
+    if (owner_is_class(r->owner)) {
+        *value = r->value;
+        return r->value != no_value && class_in_genealogy(class_of(self), r->owner);
+    }
+    Value e = class_entry(symbol);
+    if (e == unbound) return (*value = symbol_global_value(symbol)) != no_value;
+    if (!is_slot_descriptor(e)) return (*value = e) != no_value;
+    SlotBlock* b = slot_block(descriptor_block(e));
+    if (!b->allocate) return (*value = symbol_global_value(symbol)) != no_value;
+    if (b->link) {
+        *value = slot_value(symbol, e);
+        return true;
+    }
+    return (*value = get_native_slot(self, e)) != no_value;
 }
 
 static void lookup_set(Value symbol, Value value) {
@@ -104,6 +131,7 @@ static void lookup_set(Value symbol, Value value) {
 void install_object_lookup() {
     object_symbol_bound = lookup_bound;
     object_symbol_value = lookup_value;
+    object_symbol_lookup = lookup_both;
     set_object_symbol_value = lookup_set;
 }
 

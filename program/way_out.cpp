@@ -52,12 +52,14 @@ static const Step quit_steps[] = {
     {"close every database", close_all_databases},
 };
 
-static void release_owned_native_objects() {
-    if (!memory_block || !release_native_object) return;
+// By now the windows are gone: only the storage is freed, without the
+// objects' release.
+static void free_owned_native_objects() {
+    if (!memory_block || !free_native_object) return;
     for (uint32_t offset = 8; offset < 8 + 8 * cell_count; offset += 8) {
         Cell* c = cell_at(offset);
         if (tag_of(c->word0) == H_POINTER && payload_of(c->word0) == PK_CPP_OBJECT && c->word1) {
-            release_native_object(reinterpret_cast<void*>(c->word1));
+            free_native_object(reinterpret_cast<void*>(c->word1));
             c->word1 = 0;
         }
     }
@@ -66,7 +68,7 @@ static void release_owned_native_objects() {
 // What the run-time still owns, released in order so that changed files
 // are written back whatever happened before.
 static const Step exit_cleanup_steps[] = {
-    {"release the native objects still owned by pointer values", release_owned_native_objects},
+    {"free the native objects still owned by pointer values", free_owned_native_objects},
     {"delete the application palette", nullptr},     // colours and the palette
     {"delete the printer device context", nullptr},  // printing
     {"close every resource file", close_all_res_files},

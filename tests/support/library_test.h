@@ -3,12 +3,10 @@
 // values for expectations.
 #pragma once
 
-#include <cstring>
 #include <string>
 
 #include "core/eval.h"
 #include "core/number_text.h"
-#include "core/reader.h"
 #include "core/reals.h"
 #include "core/registration.h"
 #include "core/strings.h"
@@ -34,12 +32,6 @@ protected:
     template <typename... A> static Value list(A... values) { return list_from_args(static_cast<Value>(values)...); }
     template <typename... A> static Value call(const char* name, A... args) {
         return apply_value(global(name), static_cast<Value>(args)...);
-    }
-
-    // Reads one form of the text and evaluates it.
-    static Value eval_text(const char* text) {
-        TextInput input(reinterpret_cast<const uint8_t*>(text), static_cast<int32_t>(std::strlen(text)));
-        return eval(read_top_level());
     }
 
     // Integers plain, longs with an L, unsigned-longs with a U, reals with

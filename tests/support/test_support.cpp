@@ -2,10 +2,14 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 #include "core/collector.h"
+#include "core/eval.h"
 #include "core/frames.h"
 #include "core/handles.h"
 #include "core/host.h"
+#include "core/reader.h"
 #include "core/symbols.h"
 #include "tests/support/forms.h"
 
@@ -43,6 +47,11 @@ Value list(std::initializer_list<Value> elements) {
 }
 
 Value quoted(Value v) { return list({sym("quote"), v}); }
+
+Value eval_text(const char* text) {
+    TextInput input(reinterpret_cast<const uint8_t*>(text), static_cast<int32_t>(std::strlen(text)));
+    return eval(read_top_level());
+}
 
 NoGcStress::NoGcStress() : saved_(gc_stress_interval) {
     gc_stress_interval = 0;

@@ -1,6 +1,7 @@
 // Interning, keywords, the symbol index and registration by name.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/boot.h"
 #include "core/handles.h"
@@ -41,6 +42,26 @@ TEST_F(Symbols, ProbingWrapsAndAFullTableIsAnError) {
     EXPECT_EQ(find_symbol("absent"), nil);  // one full probe, no loop
     expect_error(ERR_MEMORY, [] { intern_copy("one-too-many", no_value); });
     EXPECT_STREQ(string_chars(last_error.culprit), "one-too-many");
+}
+
+TEST_F(Symbols, EachNameLiesWhereAProbeFromItsHashFindsIt) {
+    // Names that differ in their last characters share few hash values, so
+    // they form long runs of filled entries, some wrapping past the end.
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < free_symbol_count / 2; ++i) names.push_back("f" + std::to_string(i));
+    for (uint32_t i = 0; i < 40; ++i) names.push_back(std::string(20 + i % 3, 'z') + std::to_string(i));
+    for (const std::string& name : names) intern_copy(name.c_str(), no_value);
+    for (const std::string& name : names) {
+        uint32_t at = symbol_hash(name.c_str());
+        const SymbolRecord* records = reinterpret_cast<const SymbolRecord*>(symbol_table);
+        // Every entry from the hash up to the name's own is filled by
+        // another name.
+        while (std::strcmp(reinterpret_cast<const char*>(cell_data_bytes(records[at].name)), name.c_str()) != 0) {
+            ASSERT_NE(records[at].name, 0u) << name;
+            at = (at + 1) % symbol_table_size;
+        }
+        EXPECT_EQ(symbol_index(find_symbol(name.c_str())), at) << name;
+    }
 }
 
 TEST_F(Symbols, Keywords) {

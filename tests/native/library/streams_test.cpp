@@ -238,15 +238,6 @@ TEST_F(Streams, ListenerLineFlushesAtNinetyEightCharacters) {
     EXPECT_EQ(listener_line_count(), 0u);
 }
 
-namespace {
-
-Value eval_text(const char* text) {
-    TextInput input(reinterpret_cast<const uint8_t*>(text), static_cast<int32_t>(std::strlen(text)));
-    return eval(read_top_level());
-}
-
-}  // namespace
-
 // An object as a stream: write-proc and read-proc answer its streams; the
 // listener line goes to its print-string method, general-putc and
 // general-getc call the selectors their streams name.

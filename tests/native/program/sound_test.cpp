@@ -14,6 +14,7 @@
 #include "system/sound_playback.h"
 #include "system/wave_out.h"
 #include "tests/support/frame_window.h"
+#include "tests/support/forms.h"
 #include "tests/support/library_test.h"
 #include "tests/support/scratch_dir.h"
 

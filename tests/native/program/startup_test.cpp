@@ -9,12 +9,14 @@
 #include "core/eval.h"
 #include "core/host.h"
 #include "core/registration.h"
+#include "core/rooted_value.h"
 #include "core/strings.h"
 #include "core/symbols.h"
 #include "program/startup.h"
 #include "program/way_out.h"
 #include "system/resource_manager.h"
 #include "system/time_date.h"
+#include "tests/support/counted_native_object.h"
 #include "tests/support/forms.h"
 #include "tests/support/output_capture.h"
 #include "tests/support/resource_writer.h"
@@ -184,6 +186,26 @@ TEST_F(Startup, TheExitSequenceEndsQuickTime) {
     quicktime_present = true;
     EXPECT_THROW(run_exit_sequence(0), ProcessExit);
     EXPECT_FALSE(quicktime_present);
+}
+
+static int native_frees = 0;
+static void (*c_heap_free)(void*) = nullptr;
+static void counting_free(void* storage) {
+    ++native_frees;
+    c_heap_free(storage);
+}
+
+// By the exit clean-up the windows are gone: the native objects' storage is
+// freed without their release.
+TEST_F(Startup, TheExitFreesNativeObjectsWithoutTheirRelease) {
+    Value counted = make_counted_class();
+    RootedValue first(make_linked(counted)), second(make_linked(counted));
+    native_frees = 0;
+    c_heap_free = native_storage_free;
+    seam::SeamGuard<void (*)(void*)> guard(native_storage_free, counting_free);
+    exit_cleanup();
+    EXPECT_EQ(native_frees, 2);
+    EXPECT_EQ(counted_releases, 0);
 }
 
 TEST(MissingImage, TheAlertNamesThePathAndTheProgramEndsWithMinusOne) {

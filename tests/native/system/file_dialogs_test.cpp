@@ -15,6 +15,7 @@
 #include "system/pathnames.h"
 #include "system/seams.h"
 #include "system/standard_file.h"
+#include "tests/support/forms.h"
 #include "tests/support/library_test.h"
 #include "tests/support/scratch_dir.h"
 
