@@ -3,9 +3,11 @@
 #include "core/seams.h"
 #include "graphics/current_port.h"
 #include "graphics/cursors.h"
+#include "graphics/pict/dib_picture.h"
 #include "library/format.h"
 #include "program/way_out.h"
 #include "system/resource_manager.h"
+#include "system/seams.h"
 #include "ui/events/event_pump.h"
 #include "ui/events/internal_error.h"
 #include "ui/events/modal_dialog.h"
@@ -27,6 +29,8 @@ void install_program_services() {
     seam::quit_now = quit_now;
     seam::run_exit_sequence = run_exit_sequence;
     format_resources = {GetString, GetIndString};
+    seam::is_dib_picture = is_dib_picture;
+    // seam::native_window_of keeps its default until window objects exist.
 }
 
 }  // namespace tolvar

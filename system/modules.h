@@ -7,7 +7,9 @@ namespace tolvar {
 void files_module_init();
 void pathname_module_init();
 void resource_files_module_init();
-void system_module_init();  // quit, the language, screen and desktop
-void time_module_init();    // time and date
+void clipboard_module_init();  // the scrap on the clipboard
+void sound_module_init();      // Sound-Queue and the sound primitives
+void system_module_init();     // quit, the language, screen and desktop
+void time_module_init();       // time and date
 
 }  // namespace tolvar
