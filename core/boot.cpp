@@ -10,6 +10,7 @@
 #include "core/startup.h"
 #include "core/symbols.h"
 #include "graphics/cursors.h"
+#include "graphics/graphics_modules.h"
 #include "library/equality.h"
 #include "library/lists.h"
 #include "library/numbers.h"
@@ -19,6 +20,7 @@
 #include "system/pathnames.h"
 #include "system/time_date.h"
 #include "ui/boot_pictures.h"
+#include "ui/window/window_object.h"
 
 namespace tolvar {
 
@@ -70,7 +72,7 @@ const ModuleEntry master_modules[] = {
     {"form compiler", compiler_module_init},
     {"(empty)", nullptr},
     {"configurations", persistence_module_init},
-    {"windows", nullptr},
+    {"windows", windows_module_init},
     {"menus", nullptr},
     {"buttons", nullptr},
     {"captions", nullptr},
@@ -82,10 +84,10 @@ const ModuleEntry master_modules[] = {
     {"text objects", nullptr},
     {"styled text", nullptr},
     {"transition effects", nullptr},
-    {"clipping", nullptr},
-    {"colours", nullptr},
+    {"clipping", clipping_module_init},
+    {"colours", colours_module_init},
     {"cursors", nullptr},
-    {"drawing", nullptr},
+    {"drawing", drawing_module_init},
     {"events", events_module_init},
     {"text-buffer utilities", nullptr},
     {"files", files_module_init},
@@ -98,13 +100,13 @@ const ModuleEntry master_modules[] = {
     {"modifier keys", nullptr},
     {"main", main_module_init},
     {"pathnames", pathname_module_init},
-    {"pens and patterns", nullptr},
+    {"pens and patterns", pens_and_patterns_module_init},
     {"picture objects", nullptr},
-    {"points", nullptr},
+    {"points", points_module_init},
     {"polygons", nullptr},
     {"printing", nullptr},
     {"blotter", nullptr},
-    {"rectangles", nullptr},
+    {"rectangles", rectangles_module_init},
     {"regions", nullptr},
     {"resource files", nullptr},
     {"clipboard", nullptr},

@@ -17,6 +17,7 @@
 #include "core/seams.h"
 #include "core/symbols.h"
 #include "graphics/cursors.h"
+#include "graphics/palette.h"
 #include "core/registration.h"
 #include "system/databases.h"
 #include "system/mac_errors.h"
@@ -223,6 +224,7 @@ void exit_cleanup() {
                 }
             }
         });
+        cleanup_step([] { delete_application_palette(); });
         cleanup_step([] { close_all_res_files(); });
         cleanup_step([] { close_all_databases(); });
         cleanup_step([] { dispose_memory_zones(); });

@@ -47,12 +47,7 @@ void quit() {
         });
         shutdown_step([] { destroy_process_queue(); });
         shutdown_step([] { close_picture_file(); });
-        shutdown_step([] {
-            dispose_pattern(white_pattern);
-            dispose_pattern(black_pattern);
-            dispose_pattern(gray_pattern);
-            white_pattern = black_pattern = gray_pattern = nullptr;
-        });
+        shutdown_step([] { dispose_global_patterns(); });
         shutdown_step([] { close_all_databases(); });
         quit_now();
         return;
