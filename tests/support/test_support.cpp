@@ -9,6 +9,8 @@
 #include "core/handles.h"
 #include "core/reader.h"
 #include "core/symbols.h"
+#include "graphics/palette.h"
+#include "graphics/patterns.h"
 #include "tests/support/forms.h"
 #include "ui/event_pump.h"
 
@@ -37,6 +39,12 @@ void ZonesTest::TearDown() {
 void BootedTest::SetUp() {
     ZonesTest::SetUp();
     boot_init();
+}
+
+void BootedTest::TearDown() {
+    dispose_global_patterns();
+    delete_application_palette();
+    ZonesTest::TearDown();
 }
 
 Value list(std::initializer_list<Value> elements) {

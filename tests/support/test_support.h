@@ -40,10 +40,12 @@ private:
     ExitGuard* exit_guard_;
 };
 
-// The zones, with every module registered.
+// The zones, with every module registered; the drawing objects the boot
+// made are deleted after.
 class BootedTest : public ZonesTest {
 protected:
     void SetUp() override;
+    void TearDown() override;
 };
 
 // Records every modal alert and answers with a chosen button.
