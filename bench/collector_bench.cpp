@@ -14,7 +14,10 @@
 #include "core/handles.h"
 #include "core/memory.h"
 #include "core/seams.h"
-#include "library/strings.h"
+#include "core/strings.h"
+#include "program/master_modules.h"
+#include "program/services.h"
+#include "ui/events/boot_pictures.h"
 
 using namespace tolvar;
 
@@ -34,7 +37,7 @@ void with_zones(uint32_t cells, uint32_t total, void (*body)()) {
     setup_memory_zones(profile, total);
     {
         BottomFrame bottom;
-        boot_init();
+        boot_init(master_modules, register_boot_primitives);
         body();
     }
     dispose_memory_zones();
@@ -85,6 +88,7 @@ void pause_of_collection() {
 }  // namespace
 
 int main() {
+    install_program_services();
     seam::modal_alert = silent_alert;
     with_zones(200000, 32u << 20, allocation_throughput);
     const uint32_t zones[] = {100000, 400000, 1048576};

@@ -11,11 +11,13 @@
 #include "core/handles.h"
 #include "core/memory.h"
 #include "core/seams.h"
-#include "core/startup.h"
+#include "core/host.h"
 #include "graphics/current_port.h"
 #include "graphics/graphic_object.h"
 #include "graphics/patterns.h"
-#include "ui/frame_window.h"
+#include "program/master_modules.h"
+#include "program/services.h"
+#include "ui/events/frame_window.h"
 #include "ui/window/window_object.h"
 #include "ui/window/window_port.h"
 #include "ui/window/window_tree.h"
@@ -161,12 +163,13 @@ void shapes() {
 }  // namespace
 
 int main() {
+    install_program_services();
     seam::modal_alert = silent_alert;
     MemoryProfile profile{16384, 65536, 16384, 100000, 1000000, 1000000, 1000000, 0, 0};
     setup_memory_zones(profile, 16u << 20);
     {
         BottomFrame bottom;
-        boot_init();
+        boot_init(master_modules);
         ports();
         shapes();
     }

@@ -8,13 +8,13 @@
 #include "core/channels.h"
 #include "core/current_object.h"
 #include "core/memory.h"
+#include "core/modules.h"
+#include "core/object_records.h"
 #include "core/registration.h"
+#include "core/seams.h"
 #include "core/send.h"
+#include "core/strings.h"
 #include "core/symbols.h"
-#include "graphics/cursors.h"
-#include "library/object_records.h"
-#include "library/strings.h"
-#include "system/internal_error.h"
 
 namespace tolvar {
 
@@ -279,7 +279,7 @@ static void sweep_heap() {
         if (is_sentinel) break;
         uint32_t size = indirect_body_size(c);
         if (size == 0 && tag_of(c->word0) != H_STRING) {
-            internal_error_alert("Wrong type in sweep_indirect");
+            seam::internal_error_alert("Wrong type in sweep_indirect");
             size = 0;
         }
         uint8_t* body = reinterpret_cast<uint8_t*>(c->word1);
@@ -314,7 +314,7 @@ static void sweep_cells() {
 
 void collect_garbage(int) {
     if (!cell_base) return;
-    show_watch_cursor();
+    seam::show_watch_cursor();
     ++collection_count;
     pending.reserve(4096);
     mark_roots();

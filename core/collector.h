@@ -40,6 +40,4 @@ extern uint32_t gc_stress_interval;
 void read_gc_stress_setting();
 void rearm_gc_stress();
 
-void collector_module_init();
-
 }  // namespace tolvar

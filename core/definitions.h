@@ -10,6 +10,12 @@ namespace tolvar {
 // raw blocks.
 void protect_value(Value v);
 
-void definitions_module_init();
+// What define does with a name and its value once the value is made, and
+// what defslot does with a slot of self: the object system installs its own
+// at its initialisation (selector tables, definitions inside a class, slot
+// descriptors). Until then a definition sets the symbol's value and a slot
+// cannot be defined (error 2).
+extern void (*define_name)(Value name, Value value);
+extern void (*define_slot_of_self)(Value name, Value attributes);
 
 }  // namespace tolvar

@@ -3,14 +3,13 @@
 #include "core/current_object.h"
 #include "core/errors.h"
 #include "core/frames.h"
+#include "core/list_builder.h"
 #include "core/memory.h"
 #include "core/registration.h"
 #include "core/special_forms.h"
 #include "core/symbols.h"
-#include "library/lists.h"
 
 namespace tolvar {
-
 
 static Value p_eval(Value v) { return eval(v); }
 

@@ -74,6 +74,4 @@ private:
     uint8_t* bytes_;
 };
 
-void memory_module_init();
-
 }  // namespace tolvar

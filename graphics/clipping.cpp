@@ -4,7 +4,7 @@
 #include "graphics/current_port.h"
 #include "graphics/geometry.h"
 #include "graphics/graphic_object.h"
-#include "graphics/graphics_modules.h"
+#include "graphics/modules.h"
 #include "graphics/window_class.h"
 #include "library/classes.h"
 
@@ -42,6 +42,8 @@ static Value m_clip_rect(Value rect) {
     return no_value;
 }
 
-void clipping_module_init() { register_method1(window_class(), "clip-rect", m_clip_rect); }
+void clipping_module_init() {
+    if (Value window = window_class(); window != nil) register_method1(window, "clip-rect", m_clip_rect);
+}
 
 }  // namespace tolvar

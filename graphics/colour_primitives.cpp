@@ -6,7 +6,7 @@
 
 #include "core/current_object.h"
 #include "core/registration.h"
-#include "core/startup.h"
+#include "core/host.h"
 #include "core/symbols.h"
 #include "graphics/colours.h"
 #include "graphics/graphic_object.h"
@@ -61,11 +61,12 @@ static Value p_choose_color(Value, Value, Value initial) {
 
 void colours_module_init() {
     init_application_palette();
-    Value window = window_class();
-    register_method1(window, "set-fore-color", m_set_fore_color);
-    register_method1(window, "set-back-color", m_set_back_color);
-    register_method0(window, "get-fore-color", m_get_fore_color);
-    register_method0(window, "get-back-color", m_get_back_color);
+    if (Value window = window_class(); window != nil) {
+        register_method1(window, "set-fore-color", m_set_fore_color);
+        register_method1(window, "set-back-color", m_set_back_color);
+        register_method0(window, "get-fore-color", m_get_fore_color);
+        register_method0(window, "get-back-color", m_get_back_color);
+    }
     register_subr0("get-depth", p_get_depth);
     register_subr1("has-depth", p_has_depth);
     register_subr1("set-depth", p_set_depth);

@@ -5,10 +5,10 @@
 #include "graphics/colours.h"
 #include "graphics/geometry.h"
 #include "graphics/graphic_object.h"
-#include "graphics/graphics_modules.h"
+#include "graphics/modules.h"
 #include "graphics/window_class.h"
 #include "library/classes.h"
-#include "library/value_text.h"
+#include "core/value_text.h"
 
 namespace tolvar {
 
@@ -141,6 +141,7 @@ static Value m_color_rect(Value a, Value b, Value c, Value d, Value e) {
 
 void drawing_module_init() {
     Value window = window_class();
+    if (window == nil) return;
     register_method2(window, "move", m_move);
     register_method2(window, "move-to", m_move_to);
     register_method2(window, "line", m_line);

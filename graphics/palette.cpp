@@ -1,6 +1,6 @@
 #include "graphics/palette.h"
 
-#include "core/startup.h"
+#include "core/host.h"
 #include "graphics/graphics_seams.h"
 
 namespace tolvar {

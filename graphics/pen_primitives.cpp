@@ -3,7 +3,7 @@
 #include "core/current_object.h"
 #include "core/eval.h"
 #include "graphics/graphic_object.h"
-#include "graphics/graphics_modules.h"
+#include "graphics/modules.h"
 #include "graphics/patterns.h"
 #include "graphics/window_class.h"
 #include "library/classes.h"
@@ -49,10 +49,11 @@ static Value m_with_pattern(Value list, Value index, Value function) {
 
 void pens_and_patterns_module_init() {
     make_global_patterns();
-    Value window = window_class();
-    register_method1(window, "pen-size", m_pen_size);
-    register_method1(window, "pen-mode", m_pen_mode);
-    register_method3(window, "with-pattern", m_with_pattern);
+    if (Value window = window_class(); window != nil) {
+        register_method1(window, "pen-size", m_pen_size);
+        register_method1(window, "pen-mode", m_pen_mode);
+        register_method3(window, "with-pattern", m_with_pattern);
+    }
 }
 
 }  // namespace tolvar

@@ -10,7 +10,7 @@
 #include "graphics/geometry.h"
 #include "graphics/regions.h"
 #include "library/lists.h"
-#include "library/reals.h"
+#include "core/reals.h"
 
 namespace tolvar {
 

@@ -7,9 +7,9 @@
 #include "core/errors.h"
 #include "core/eval.h"
 #include "core/memory.h"
+#include "core/object_records.h"
 #include "core/symbols.h"
 #include "library/lists.h"
-#include "library/object_records.h"
 #include "library/types.h"
 
 namespace tolvar {

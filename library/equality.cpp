@@ -3,10 +3,11 @@
 
 #include <cstring>
 
+#include "core/reals.h"
 #include "core/registration.h"
+#include "core/strings.h"
 #include "core/symbols.h"
-#include "library/reals.h"
-#include "library/strings.h"
+#include "library/modules.h"
 
 namespace tolvar {
 
@@ -18,18 +19,6 @@ static uint16_t body_count(Value v) {
 }
 
 static const Value* vector_elements(Value v) { return reinterpret_cast<const Value*>(cell_data_bytes(v) + 2); }
-
-bool values_eqv(Value a, Value b) {
-    if (a == b) return true;
-    uint32_t tag = tag_of(a);
-    if (tag != tag_of(b)) return false;
-    switch (tag) {
-    case T_REAL: return real_value(a) == real_value(b);
-    case T_VECTOR:
-    case T_ARRAY: return body_count(a) == 0 && body_count(b) == 0;
-    default: return false;
-    }
-}
 
 static bool strings_equal(Value a, Value b) {
     if (is_symbol(b)) b = symbol_record(b)->name;

@@ -57,24 +57,11 @@ Value list_nth_from_end(Value list, int32_t n) {
     return n < 0 || index < 0 ? nil : list_nth(list, index);
 }
 
-Value last_pair_of(Value v) {
-    if (!is_pair(v)) return v;
-    while (is_pair(cdr(v))) v = cdr(v);
-    return v;
-}
-
 Value list_reverse(Value list) {
     if (!is_pair(list) || !is_pair(cdr(list))) return list;
     Value reversed = nil;
     for (; is_pair(list); list = cdr(list)) reversed = cons(car(list), reversed);
     return reversed;
-}
-
-Value copy_list(Value list) {
-    ListBuilder copy;
-    for (; is_pair(list); list = cdr(list)) copy.add(car(list));
-    copy.finish(list);
-    return copy.list();
 }
 
 Value list_copy_tree(Value v) {

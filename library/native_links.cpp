@@ -3,8 +3,8 @@
 
 #include "core/current_object.h"
 #include "core/errors.h"
+#include "core/object_records.h"
 #include "library/native_objects.h"
-#include "library/object_records.h"
 
 namespace tolvar {
 

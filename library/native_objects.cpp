@@ -7,11 +7,11 @@
 #include "core/collector.h"
 #include "core/current_object.h"
 #include "core/eval.h"
+#include "core/object_records.h"
 #include "core/special_forms.h"
 #include "library/classes.h"
 #include "library/configurations.h"
 #include "library/lists.h"
-#include "library/object_records.h"
 #include "library/slots.h"
 
 namespace tolvar {

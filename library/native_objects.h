@@ -16,8 +16,8 @@
 #include <utility>
 
 #include "core/errors.h"
+#include "core/rooted_value.h"
 #include "core/value.h"
-#include "library/rooted_value.h"
 
 namespace tolvar {
 

@@ -5,12 +5,12 @@
 #include "core/current_object.h"
 #include "core/errors.h"
 #include "core/eval.h"
+#include "core/object_records.h"
 #include "core/reader.h"
 #include "core/registration.h"
 #include "library/classes.h"
 #include "library/lists.h"
 #include "library/native_objects.h"
-#include "library/object_records.h"
 #include "library/slots.h"
 
 namespace tolvar {

@@ -5,13 +5,15 @@
 #include "core/eval.h"
 #include "core/frames.h"
 #include "core/memory.h"
+#include "core/object_records.h"
 #include "core/registration.h"
 #include "core/symbols.h"
 #include "library/classes.h"
+#include "library/modules.h"
 #include "library/native_links.h"
 #include "library/native_objects.h"
 #include "library/native_properties.h"
-#include "library/object_records.h"
+#include "library/object_system.h"
 #include "library/slots.h"
 #include "library/types.h"
 
@@ -214,6 +216,9 @@ static Value s_overriden(Value forms) {
 }
 
 void object_system_module_init() {
+    install_object_lookup();
+    install_object_definitions();
+    install_object_printing();
     intern_slot_keywords();
     define_global("superclass", no_value);
     sym_find_link = define_global("find-link", no_value);

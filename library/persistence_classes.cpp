@@ -8,13 +8,13 @@
 #include "core/current_object.h"
 #include "core/errors.h"
 #include "core/eval.h"
+#include "core/object_records.h"
 #include "core/special_forms.h"
 #include "library/classes.h"
 #include "library/configurations.h"
 #include "library/native_links.h"
 #include "library/native_objects.h"
 #include "library/native_properties.h"
-#include "library/object_records.h"
 
 namespace tolvar {
 

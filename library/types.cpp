@@ -5,10 +5,10 @@
 #include <array>
 
 #include "core/errors.h"
+#include "core/object_records.h"
 #include "core/registration.h"
 #include "core/symbols.h"
 #include "library/classes.h"
-#include "library/object_records.h"
 
 namespace tolvar {
 

@@ -2,6 +2,7 @@
 #include "core/errors.h"
 #include "core/registration.h"
 #include "system/load.h"
+#include "system/modules.h"
 
 namespace tolvar {
 

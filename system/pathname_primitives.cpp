@@ -3,7 +3,8 @@
 
 #include "core/errors.h"
 #include "core/registration.h"
-#include "library/strings.h"
+#include "core/strings.h"
+#include "system/modules.h"
 #include "system/pathnames.h"
 
 namespace tolvar {

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "core/startup.h"
+#include "core/host.h"
 
 namespace tolvar {
 
@@ -49,7 +49,5 @@ void free_standard_file_block() {
     standard_file_memory = nullptr;
     standard_file = nullptr;
 }
-
-const char* standard_file_directory() { return standard_file ? standard_file->initial_directory : ""; }
 
 }  // namespace tolvar

@@ -13,6 +13,4 @@ extern StandardFileBlock* standard_file;
 void init_standard_file_block(void* frame);
 void free_standard_file_block();
 
-const char* standard_file_directory();
-
 }  // namespace tolvar

@@ -13,5 +13,7 @@ for bench in "$build"/bench/*_bench.exe; do
     echo "== $(basename "$bench" .exe)"
     "$build/wine-exec.sh" "$bench" </dev/null || status=$?
 done
+# Whole processes beside Guile, Emacs and Lua, and the start-up of images.
+python3 "$root/bench/peers.py" "$build" </dev/null || status=$?
 "$root/tools/wine-prefix.sh" "$prefix" stop
 exit $status

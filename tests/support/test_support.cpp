@@ -2,17 +2,14 @@
 
 #include <cstring>
 
-#include "core/boot.h"
 #include "core/collector.h"
 #include "core/eval.h"
 #include "core/frames.h"
 #include "core/handles.h"
+#include "core/host.h"
 #include "core/reader.h"
 #include "core/symbols.h"
-#include "graphics/palette.h"
-#include "graphics/patterns.h"
 #include "tests/support/forms.h"
-#include "ui/event_pump.h"
 
 namespace tolvar::test {
 
@@ -38,12 +35,11 @@ void ZonesTest::TearDown() {
 
 void BootedTest::SetUp() {
     ZonesTest::SetUp();
-    boot_init();
+    boot_test_layers();
 }
 
 void BootedTest::TearDown() {
-    dispose_global_patterns();
-    delete_application_palette();
+    end_test_layers();
     ZonesTest::TearDown();
 }
 

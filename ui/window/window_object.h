@@ -181,6 +181,4 @@ inline bool value_is_true(Value v) { return is_true_value(v); }
 // value; error 9 with nil when it cannot be allocated.
 Value window_factory();
 
-void windows_module_init();
-
 }  // namespace tolvar

@@ -5,6 +5,7 @@
 #include "library/classes.h"
 #include "library/native_objects.h"
 #include "library/persistence_classes.h"
+#include "ui/modules.h"
 #include "ui/window/invalidation.h"
 #include "ui/window/window_object.h"
 #include "ui/window/window_port.h"

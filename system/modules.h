@@ -1,0 +1,13 @@
+// The module initialisations of the files, resources and system services,
+// called by the master table (program/) in the master order.
+#pragma once
+
+namespace tolvar {
+
+void files_module_init();
+void pathname_module_init();
+void resource_files_module_init();
+void system_module_init();  // quit, the language, screen and desktop
+void time_module_init();    // time and date
+
+}  // namespace tolvar
