@@ -1,5 +1,6 @@
 #include "program/services.h"
 
+#include "core/errors.h"
 #include "core/seams.h"
 #include "graphics/current_port.h"
 #include "graphics/cursors.h"
@@ -13,8 +14,18 @@
 #include "ui/events/modal_dialog.h"
 #include "ui/seams.h"
 #include "ui/window/mouse_capture.h"
+#include "ui/window/window_object.h"
 
 namespace tolvar {
+
+// The system window of the window object behind a language object: error 2
+// when it has none open.
+static void* native_window_of(Value object) {
+    WindowObject* window = window_of(object);
+    WindowObject* system = window->system_window ? window->system_window : window;
+    if (!system->hwnd) raise_error(ERR_TYPE, object);
+    return system->hwnd;
+}
 
 void install_program_services() {
     seam::show_watch_cursor = show_watch_cursor;
@@ -30,7 +41,7 @@ void install_program_services() {
     seam::run_exit_sequence = run_exit_sequence;
     format_resources = {GetString, GetIndString};
     seam::is_dib_picture = is_dib_picture;
-    // seam::native_window_of keeps its default until window objects exist.
+    seam::native_window_of = native_window_of;
 }
 
 }  // namespace tolvar

@@ -34,8 +34,8 @@ extern bool (*folder_dialog)(void* browse_info, char* path);
 
 // The native window handle (HWND) of the system window of the window object
 // behind a language object; raises error 2 with the object when it has no
-// open window (windows). By default it always raises: there are no window
-// objects.
+// open window (windows). By default it always raises, as it does where no
+// window layer is linked.
 extern void* (*native_window_of)(Value object);
 
 // True when the bytes begin with a Windows bitmap-information header (a
