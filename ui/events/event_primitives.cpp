@@ -4,6 +4,7 @@
 #include "core/registration.h"
 #include "core/symbols.h"
 #include "ui/events/event_pump.h"
+#include "ui/events/frame_window.h"
 #include "ui/modules.h"
 
 namespace tolvar {
@@ -27,6 +28,7 @@ static Value p_set_event_flag(Value n) {
 }
 
 void events_module_init() {
+    register_window_classes();
     define_global("Appl", nil);
     register_special("without-event", s_without_event);
     register_subr2("process-events", p_process_events);
