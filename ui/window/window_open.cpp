@@ -101,7 +101,8 @@ void window_open(WindowObject* w) {
     if (window_in_tree(w)) raise_error(ERR_TYPE, w->language_object != nil ? w->language_object : self);
     w->PersistenceObject::open();
     Value parent_value = symbol_value(wsym.parent);
-    WindowObject* parent = parent_value == nil ? nullptr : window_of(parent_value);
+    // A class without the slot sees the symbol's global no value.
+    WindowObject* parent = parent_value == nil || parent_value == no_value ? nullptr : window_of(parent_value);
     bool under_blotter = parent && parent == blotter_window;
 
     CreationSlots s;
@@ -122,7 +123,7 @@ void window_open(WindowObject* w) {
     s.scroll = slot_true(w, wsym.scroll);
     s.hide_on_close = slot_true(w, wsym.hide_on_close);
     Value mode = cpp_object_property(w, wsym.transfer_mode);
-    if (mode != nil) w->transfer_mode = static_cast<uint32_t>(value_to_long(mode));
+    if (is_true_value(mode)) w->transfer_mode = static_cast<uint32_t>(value_to_long(mode));
     w->offscreen_level = 1;
     s.can_double_click = slot_true(w, wsym.can_double_click);
 
@@ -146,7 +147,9 @@ void window_open(WindowObject* w) {
             s.erase = true;
             w->system_window = w;
             w->floating = s.floating;
-            w->zoom_factor = static_cast<int16_t>(cpp_object_property(w, wsym.zoom_factor) & 0xFFFF);
+            // A class that gives no zoom (nil, no value) means none.
+            Value zoom = cpp_object_property(w, wsym.zoom_factor);
+            w->zoom_factor = is_fixnum(zoom) ? static_cast<int16_t>(zoom & 0xFFFF) : 1;
         } else {
             w->floating = 0;
             w->system_window = parent->system_window;
@@ -189,7 +192,7 @@ void window_open(WindowObject* w) {
     w->own_offscreen = nullptr;
     w->last_offscreen = nullptr;
     Value virtual_rect = cpp_object_property(w, wsym.virtual_rect);
-    w->virtual_rect = virtual_rect == nil ? w->bounds : rect_from_value(virtual_rect);
+    w->virtual_rect = is_true_value(virtual_rect) ? rect_from_value(virtual_rect) : w->bounds;
 
     w->drawing_offscreen = nullptr;
     if (!parent) {
