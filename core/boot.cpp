@@ -10,12 +10,18 @@
 #include "core/startup.h"
 #include "core/symbols.h"
 #include "graphics/cursors.h"
+#include "library/bind_forms.h"
 #include "library/equality.h"
+#include "library/format.h"
+#include "library/hash_tables.h"
 #include "library/lists.h"
 #include "library/numbers.h"
+#include "library/sets.h"
 #include "library/strings.h"
 #include "library/text_buffer.h"
+#include "library/vectors.h"
 #include "system/pathnames.h"
+#include "system/resource_manager.h"
 #include "system/time_date.h"
 #include "ui/boot_pictures.h"
 
@@ -36,8 +42,8 @@ void reader_module_init();
 // The master order. The first module to define a name wins, so entries are
 // filled in as modules exist and are never reordered.
 const ModuleEntry master_modules[] = {
-    {"arrays", nullptr},
-    {"bind forms", nullptr},
+    {"arrays", arrays_module_init},
+    {"bind forms", bind_forms_module_init},
     {"buffer comparison", nullptr},
     {"(empty)", nullptr},
     {"record databases", nullptr},
@@ -45,9 +51,9 @@ const ModuleEntry master_modules[] = {
     {"character streams", streams_module_init},
     {"errors", errors_module_init},
     {"evaluator", eval_module_init},
-    {"format", nullptr},
+    {"format", format_module_init},
     {"(empty)", nullptr},
-    {"hash tables", nullptr},
+    {"hash tables", hash_tables_module_init},
     {"lists", lists_module_init},
     {"equality", equality_module_init},
     {"memory zones", nullptr},
@@ -60,13 +66,13 @@ const ModuleEntry master_modules[] = {
     {"reader", reader_module_init},
     {"collector", collector_module_init},
     {"buffer search", nullptr},
-    {"position", nullptr},
-    {"sets", nullptr},
+    {"position", position_module_init},
+    {"sets", sets_module_init},
     {"(empty)", nullptr},
     {"strings", strings_module_init},
     {"symbols", symbols_module_init},
     {"types", nullptr},
-    {"vectors", nullptr},
+    {"vectors", vectors_module_init},
     {"form compiler", compiler_module_init},
     {"(empty)", nullptr},
     {"configurations", nullptr},
@@ -116,6 +122,7 @@ const int master_module_count = sizeof master_modules / sizeof master_modules[0]
 static_assert(sizeof master_modules / sizeof master_modules[0] == 75);
 
 void master_init() {
+    format_resources = {GetString, GetIndString};
     for (const ModuleEntry& m : master_modules) {
         if (m.init) m.init();
     }

@@ -1,4 +1,4 @@
-// Definitions: define and defslot, and the protect walk that makes the code
+// Definitions: define, defslot and defstruct, and the protect walk that makes the code
 // of defined functions permanent.
 #include "core/definitions.h"
 #include "core/current_object.h"
@@ -94,6 +94,16 @@ static Value s_defslot(Value forms) {
     return name;
 }
 
+void (*struct_definition_recorder)(Value, Value) = nullptr;
+
+// (defstruct name fields): the field tree, unevaluated, under the name.
+static Value s_defstruct(Value forms) {
+    Value name = form_first(forms);
+    if (!struct_definition_recorder) raise_error(ERR_NOT_AVAILABLE, name);
+    struct_definition_recorder(name, form_first(form_rest(forms)));
+    return name;
+}
+
 void definitions_module_init() {
     define_global("lambda", no_value);
     define_global("front-window-file", no_value);
@@ -102,6 +112,7 @@ void definitions_module_init() {
     sym_system_question = define_global("System?", no_value);
     register_special("define", s_define);
     register_special("defslot", s_defslot);
+    register_special("defstruct", s_defstruct);
 }
 
 }  // namespace tolvar

@@ -13,5 +13,11 @@ for bench in "$build"/bench/*_bench.exe; do
     echo "== $(basename "$bench" .exe)"
     "$build/wine-exec.sh" "$bench" </dev/null || status=$?
 done
+# The same loops in the peers, where a benchmark has them.
+for peers in "$root"/bench/*_peers.sh; do
+    [ -e "$peers" ] || continue
+    echo "== $(basename "$peers" .sh)"
+    sh "$peers" </dev/null || status=$?
+done
 "$root/tools/wine-prefix.sh" "$prefix" stop
 exit $status
