@@ -20,6 +20,7 @@
 #include "library/strings.h"
 #include "library/text_buffer.h"
 #include "library/vectors.h"
+#include "system/databases.h"
 #include "system/pathnames.h"
 #include "system/resource_manager.h"
 #include "system/time_date.h"
@@ -46,7 +47,7 @@ const ModuleEntry master_modules[] = {
     {"bind forms", bind_forms_module_init},
     {"buffer comparison", nullptr},
     {"(empty)", nullptr},
-    {"record databases", nullptr},
+    {"record databases", database_module_init},
     {"definitions", definitions_module_init},
     {"character streams", streams_module_init},
     {"errors", errors_module_init},
