@@ -408,8 +408,9 @@ void put_value_record(const std::vector<uint8_t>& bytes, Value type, Value id, V
     database_release_record(h, true);
 }
 
-void check_value_record_size(int64_t size, Value value) {
-    if (size > MAX_VALUE_RECORD) raise_error(ERR_TYPE, value);
+// Error 2 with the size.
+void check_value_record_size(int64_t size) {
+    if (size > MAX_VALUE_RECORD) raise_error(ERR_TYPE, long_to_value(static_cast<int32_t>(std::min<int64_t>(size, INT32_MAX))));
 }
 
 Value p_put_record_number(Value number, Value type, Value id, Value database) {
@@ -424,7 +425,7 @@ Value p_put_record_number(Value number, Value type, Value id, Value database) {
 Value p_put_record_string(Value string, Value type, Value id, Value database) {
     if (!is_string(string)) raise_error(ERR_TYPE, string);
     uint32_t length = string_length(string);
-    check_value_record_size(int64_t(length) + 1, string);
+    check_value_record_size(int64_t(length) + 1);
     const uint8_t* chars = cell_data_bytes(string);
     std::vector<uint8_t> bytes(chars, chars + length + 1);
     put_value_record(bytes, type, id, database);
@@ -433,7 +434,7 @@ Value p_put_record_string(Value string, Value type, Value id, Value database) {
 
 // Vector and array records: the body as it lies in the heap.
 Value put_body_record(Value boxed, int64_t size, Value type, Value id, Value database) {
-    check_value_record_size(size, boxed);
+    check_value_record_size(size);
     const uint8_t* body = cell_data_bytes(boxed);
     std::vector<uint8_t> bytes(body, body + size);
     put_value_record(bytes, type, id, database);
