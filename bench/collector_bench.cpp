@@ -8,33 +8,29 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "core/boot.h"
 #include "core/collector.h"
 #include "core/frames.h"
 #include "core/handles.h"
 #include "core/memory.h"
 #include "core/seams.h"
-#include "library/strings.h"
+#include "core/strings.h"
+#include "program/master_modules.h"
+#include "program/services.h"
+#include "ui/events/boot_pictures.h"
 
 using namespace tolvar;
+using namespace tolvar::bench;
 
 namespace {
-
-double now_ms() {
-    LARGE_INTEGER f, t;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&t);
-    return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
-int silent_alert(int, const char* const[4]) { return 1; }
 
 void with_zones(uint32_t cells, uint32_t total, void (*body)()) {
     MemoryProfile profile{16384, 65536, 16384, cells, 1000000, 1000000, 1000000, 0, 0};
     setup_memory_zones(profile, total);
     {
         BottomFrame bottom;
-        boot_init();
+        boot_init(master_modules, register_boot_primitives);
         body();
     }
     dispose_memory_zones();
@@ -85,6 +81,7 @@ void pause_of_collection() {
 }  // namespace
 
 int main() {
+    install_program_services();
     seam::modal_alert = silent_alert;
     with_zones(200000, 32u << 20, allocation_throughput);
     const uint32_t zones[] = {100000, 400000, 1048576};

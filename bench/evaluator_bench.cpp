@@ -1,11 +1,13 @@
 // The interpreter's inner loop: fib, tak, a loop that makes and calls
-// closures, and a loop of message sends, each evaluated from source in fresh
-// memory zones. The best of the runs is reported.
+// closures, a loop of message sends, and one function both called plainly
+// and sent as a method, each evaluated from source in fresh memory zones.
+// The best of the runs is reported.
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "core/boot.h"
 #include "core/errors.h"
 #include "core/eval.h"
@@ -15,8 +17,12 @@
 #include "core/reader.h"
 #include "core/seams.h"
 #include "core/symbols.h"
+#include "program/master_modules.h"
+#include "program/services.h"
+#include "ui/events/boot_pictures.h"
 
 using namespace tolvar;
+using namespace tolvar::bench;
 
 namespace {
 
@@ -37,6 +43,12 @@ const char* const definitions = R"(
   (let ((_c (make-instance counter)))
     (repeat _n (send _c bump 1))
     (_c count)))
+(define (plain-step _x) (+ _x 1))
+(define (plain-steps _n) (let ((_i 0)) (repeat _n (set! _i (plain-step _i))) _i))
+(define stepper (new-class 'stepper))
+(stepper (define (step _x) (+ _x 1)))
+(define (method-steps _n)
+  (let ((_s (make-instance stepper)) (_i 0)) (repeat _n (set! _i (send _s step _i))) _i))
 )";
 
 struct Case {
@@ -54,23 +66,9 @@ const Case cases[] = {
     {"sends 300000", "(sends 300000)", "sends", 300000},
 };
 
-double now_ms() {
-    LARGE_INTEGER f, t;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&t);
-    return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
-void eval_text(const std::string& text) {
-    TextInput input(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(text.size()));
-    for (;;) {
-        Value form = read_top_level();
-        if (form == TOKEN_END) return;
-        if (form != TOKEN_SKIPPED) eval(form);
-    }
-}
-
-int silent_alert(int, const char* const[4]) { return 1; }
+// The same function called and sent as a method: the cost of a send.
+const Case plain_calls = {"calls 1000000", "(plain-steps 1000000)", "calls", 1000000};
+const Case method_sends = {"method sends 1000000", "(method-steps 1000000)", "sends", 1000000};
 
 double run_once(const Case& c) {
     MemoryProfile profile{16384, 262144, 16384, 1000000, 4000000, 1000000, 1000000, 0, 0};
@@ -78,7 +76,7 @@ double run_once(const Case& c) {
     double elapsed = -1;
     {
         BottomFrame bottom;
-        boot_init();
+        boot_init(master_modules, register_boot_primitives);
         CatchFrame top;
         top.tag = sym_toplevel;
         top.link();
@@ -96,17 +94,35 @@ double run_once(const Case& c) {
     return elapsed;
 }
 
+double best_of(const Case& c, int runs) {
+    double best = -1;
+    for (int i = 0; i < runs; ++i) {
+        double ms = run_once(c);
+        if (ms >= 0 && (best < 0 || ms < best)) best = ms;
+    }
+    return best;
+}
+
+void report(const Case& c, double ms) {
+    std::printf("%-22s %9.1f ms  %7.0f ns per %s\n", c.name, ms, ms * 1e6 / c.units, c.unit);
+}
+
 }  // namespace
 
 int main() {
+    install_program_services();
     seam::modal_alert = silent_alert;
-    for (const Case& c : cases) {
-        double best = -1;
-        for (int i = 0; i < RUNS; ++i) {
-            double ms = run_once(c);
-            if (ms >= 0 && (best < 0 || ms < best)) best = ms;
-        }
-        std::printf("%-18s %9.1f ms  %7.0f ns per %s\n", c.name, best, best * 1e6 / c.units, c.unit);
+    for (const Case& c : cases) report(c, best_of(c, RUNS));
+    // A send against a plain call of the same function, run in turn so
+    // that a drift of the machine's speed touches both alike.
+    double call = -1, send = -1;
+    for (int i = 0; i < 2 * RUNS; ++i) {
+        double c = best_of(plain_calls, 1), s = best_of(method_sends, 1);
+        if (call < 0 || c < call) call = c;
+        if (send < 0 || s < send) send = s;
     }
+    report(plain_calls, call);
+    report(method_sends, send);
+    std::printf("a method send takes %.2f times a plain call of the same function\n", send / call);
     return 0;
 }

@@ -3,12 +3,13 @@
 // array, and format of a line with a few directives. Each loop is evaluated
 // from source in one set of memory zones; the best of the runs is reported
 // per operation, loop included, as the peers' programs in bench/peers/
-// report theirs.
+// (library.scm, library.el, library.lua, run by peers.py) report theirs.
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "core/boot.h"
 #include "core/errors.h"
 #include "core/eval.h"
@@ -18,8 +19,12 @@
 #include "core/reader.h"
 #include "core/seams.h"
 #include "core/symbols.h"
+#include "program/master_modules.h"
+#include "program/services.h"
+#include "ui/events/boot_pictures.h"
 
 using namespace tolvar;
+using namespace tolvar::bench;
 
 namespace {
 
@@ -70,33 +75,16 @@ const Case cases[] = {
     {"format line", "(formats 100000)", 1e5},
 };
 
-double now_ms() {
-    LARGE_INTEGER f, t;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&t);
-    return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
-void eval_text(const std::string& text) {
-    TextInput input(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(text.size()));
-    for (;;) {
-        Value form = read_top_level();
-        if (form == TOKEN_END) return;
-        if (form != TOKEN_SKIPPED) eval(form);
-    }
-}
-
-int silent_alert(int, const char* const[4]) { return 1; }
-
 }  // namespace
 
 int main() {
+    install_program_services();
     seam::modal_alert = silent_alert;
     MemoryProfile profile{16384, 262144, 16384, 1000000, 4000000, 1000000, 1000000, 0, 0};
     setup_memory_zones(profile, 64u << 20);
     {
         BottomFrame bottom;
-        boot_init();
+        boot_init(master_modules, register_boot_primitives);
         CatchFrame top;
         top.tag = sym_toplevel;
         top.link();

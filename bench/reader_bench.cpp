@@ -16,6 +16,9 @@
 #include "core/reader.h"
 #include "core/seams.h"
 #include "core/symbols.h"
+#include "program/master_modules.h"
+#include "program/services.h"
+#include "ui/events/boot_pictures.h"
 
 using namespace tolvar;
 
@@ -105,7 +108,7 @@ bool read_once(const std::string& text, bool with_index, Figures& best) {
     bool ok = true;
     {
         BottomFrame bottom;
-        boot_init();
+        boot_init(master_modules, register_boot_primitives);
         Handle symb = with_index ? symb_resource() : 0;
         if (symb) load_symbol_index(symb);
         long forms = 0;
@@ -143,6 +146,7 @@ bool report(const char* label, const std::string& text, bool with_index) {
 }  // namespace
 
 int main() {
+    install_program_services();
     seam::modal_alert = answer_alert;
     volatile int stack_mark = 0;
     c_stack_base = reinterpret_cast<uint8_t*>(const_cast<int*>(&stack_mark));

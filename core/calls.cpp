@@ -5,6 +5,7 @@
 #include "core/calls.h"
 
 #include "core/errors.h"
+#include "core/eval_inline.h"
 #include "core/event_poll.h"
 #include "core/frames.h"
 #include "core/function_header.h"
@@ -59,10 +60,9 @@ static void push_vector_reversed(const Value* vector) {
     while (end != vector) push_checked(*--end);
 }
 
-// Pushes the required parameters, the rest list, the captured values and
-// the locals, in the slot order the form compiler numbered them.
-static void push_interpreted_slots(Value function, ArgumentCursor& args, Value captured) {
-    uint32_t header = payload_of(cell_of(function)->word0);
+// Pushes the required parameters and the rest list, in the slot order the
+// form compiler numbered them; the captured values and the locals follow.
+static void push_required_and_rest(uint32_t header, ArgumentCursor& args) {
     uint32_t required = header_required(header);
     for (uint32_t i = 0; i < required; ++i) push_checked(args.more() ? args.next() : nil);
     if (header_rest(header)) {
@@ -72,8 +72,6 @@ static void push_interpreted_slots(Value function, ArgumentCursor& args, Value c
         push_checked(nil);
         *slot = args.rest_list();
     }
-    for (; is_pair(captured); captured = cdr(captured)) push_checked(car(captured));
-    for (uint32_t i = header_locals(header); i > 0; --i) push_checked(no_value);
 }
 
 // A lexical closure's frame is valid while it is live on the native stack
@@ -90,17 +88,70 @@ static FunctionFrame* closure_frame(Value closure) {
     return frame;
 }
 
-static Value interpreted_call(Value op, Value function, FunctionFrame* static_link, Value captured,
-                              uint32_t arguments, uint32_t mode) {
+// The body of a call: its forms in order, the last one's value.
+static inline Value eval_body(Value body) {
+    Value result = no_value;
+    for (; is_pair(body); body = cdr(body)) result = eval(car(body));
+    return result;
+}
+
+// Room for n more words on the lisp stack, checked once for a run of pushes.
+static inline void reserve_lisp_stack(uint32_t n) {
+    if (lisp_stack_top + n > lisp_stack_limit) lisp_stack_exhausted();
+}
+
+// Inline in each handler, so that the mode and the closure kind are
+// constants there.
+[[gnu::always_inline]] static inline Value interpreted_call(Value op, Value function, FunctionFrame* static_link,
+                                                            Value captured, uint32_t arguments, uint32_t mode) {
     check_native_stack();
     FunctionFrame frame;
     event_poll();
     frame.function = op;
     frame.static_link = static_link;
-    ArgumentCursor args(arguments, mode);
-    push_interpreted_slots(function, args, captured);
+    uint32_t header = payload_of(cell_of(function)->word0);
+    if (mode == ARGS_FORMS && !header_rest(header) && captured == nil) {
+        // The common call from eval: each argument form evaluated just
+        // before its slot is pushed, the forms beyond the parameters left
+        // alone.
+        Value list = arguments;
+        for (uint32_t i = header_required(header); i > 0; --i) {
+            Value v = nil;
+            if (is_pair(list)) {
+                Value form = car(list);
+                list = cdr(list);
+                v = eval_inline(form);
+            }
+            push_checked(v);
+        }
+    } else if (mode == ARGS_VECTOR && !header_rest(header) && captured == nil) {
+        // The call from native code and from send: the values copied.
+        const Value* vector = reinterpret_cast<const Value*>(arguments);
+        uint32_t required = header_required(header);
+        reserve_lisp_stack(required);
+        Value* top = lisp_stack_top;
+        for (; required > 0; --required) *top++ = *vector == end_marker ? nil : *vector++;
+        lisp_stack_top = top;
+    } else {
+        ArgumentCursor args(arguments, mode);
+        push_required_and_rest(header, args);
+        for (; is_pair(captured); captured = cdr(captured)) push_checked(car(captured));
+    }
+    uint32_t locals = header_locals(header);
+    reserve_lisp_stack(locals);
+    Value* top = lisp_stack_top;
+    for (; locals > 0; --locals) *top++ = no_value;
+    lisp_stack_top = top;
     frame.link();
-    return eval_sequence(function_body(function));
+    return eval_body(function_body(function));
+}
+
+Value call_lambda_with_forms(Value function, Value forms) {
+    return interpreted_call(function, function, nullptr, nil, forms, ARGS_FORMS);
+}
+
+Value call_lambda_with_vector(Value function, const Value* arguments) {
+    return interpreted_call(function, function, nullptr, nil, reinterpret_cast<uint32_t>(arguments), ARGS_VECTOR);
 }
 
 Value apply_lambda(Value function, uint32_t arguments, uint32_t mode, Value) {
@@ -145,36 +196,9 @@ Value apply_closed_syntax(Value closure, uint32_t arguments, uint32_t mode, Valu
     return syntax_call(closure, car(closure), cdr(closure), arguments, mode);
 }
 
-Value apply_primitive(Value primitive, uint32_t arguments, uint32_t mode, Value) {
-    PrimitiveFrame frame(primitive);
-    frame.link();
-    uint32_t descriptor = primitive_descriptor(primitive);
-    uint32_t n = descriptor & DESC_COUNT_MASK;
-    if (n > 8) raise_error(ERR_TYPE, primitive);
-    Value a[9] = {nil, nil, nil, nil, nil, nil, nil, nil, nil};
-    ArgumentCursor args(arguments, mode);
-    for (uint32_t i = 0; i < n && args.more(); ++i) a[i] = args.next();
-    NativeFunction f = primitive_function(primitive);
-    if (descriptor & DESC_VARIADIC) {
-        Value* rest = lisp_stack_top;
-        if (descriptor & DESC_REVERSE) {
-            if (mode == ARGS_VECTOR) {
-                // Skip the fixed arguments already taken.
-                const Value* v = reinterpret_cast<const Value*>(arguments);
-                for (uint32_t i = 0; i < n && *v != end_marker; ++i) ++v;
-                push_vector_reversed(v);
-            } else {
-                Value list = arguments;
-                for (uint32_t i = 0; i < n && is_pair(list); ++i) list = cdr(list);
-                push_arguments_reversed(list, mode);
-            }
-        } else {
-            while (args.more()) push_checked(args.next());
-        }
-        push_checked(end_marker);
-        a[n] = reinterpret_cast<Value>(rest);
-        ++n;
-    }
+// Calls a native function with its n gathered arguments (the rest vector
+// counted among them).
+static Value call_native(NativeFunction f, uint32_t n, const Value* a) {
     switch (n) {
     case 0: return reinterpret_cast<Subr0>(f)();
     case 1: return reinterpret_cast<Subr1>(f)(a[0]);
@@ -189,6 +213,105 @@ Value apply_primitive(Value primitive, uint32_t arguments, uint32_t mode, Value)
         using Subr9 = Value (*)(Value, Value, Value, Value, Value, Value, Value, Value, Value);
         return reinterpret_cast<Subr9>(f)(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
     }
+}
+
+// The rest arguments of a call from eval, evaluated first to last onto the
+// lisp stack and closed by end_marker; answers the vector.
+static inline Value* push_rest_forms(Value list) {
+    Value* rest = lisp_stack_top;
+    while (is_pair(list)) {
+        Value form = car(list);
+        list = cdr(list);
+        push_checked(eval_inline(form));
+    }
+    push_checked(end_marker);
+    return rest;
+}
+
+// The call from eval (mode 1) of a primitive whose rest, if any, is in
+// order: each form evaluated first to last, the fixed ones into native
+// arguments (nil once the forms run out), the rest onto the lisp stack.
+static inline Value gather_and_call(NativeFunction f, uint32_t descriptor, uint32_t n, Value list) {
+    Value a[9];
+    for (uint32_t i = 0; i < n; ++i) {
+        Value v = nil;
+        if (is_pair(list)) {
+            Value form = car(list);
+            list = cdr(list);
+            v = eval_inline(form);
+        }
+        a[i] = v;
+    }
+    if (descriptor & DESC_VARIADIC) a[n++] = reinterpret_cast<Value>(push_rest_forms(list));
+    return call_native(f, n, a);
+}
+
+Value apply_primitive(Value primitive, uint32_t arguments, uint32_t mode, Value) {
+    if (mode == ARGS_FORMS) return call_primitive_with_forms(primitive, arguments);
+    PrimitiveFrame frame(primitive);
+    frame.link();
+    uint32_t descriptor = primitive_descriptor(primitive);
+    uint32_t n = descriptor & DESC_COUNT_MASK;
+    if (n > 8) raise_error(ERR_TYPE, primitive);
+    NativeFunction f = primitive_function(primitive);
+    Value a[9] = {nil, nil, nil, nil, nil, nil, nil, nil, nil};
+    ArgumentCursor args(arguments, mode);
+    for (uint32_t i = 0; i < n && args.more(); ++i) a[i] = args.next();
+    if (descriptor & DESC_VARIADIC) {
+        Value* rest = lisp_stack_top;
+        if (descriptor & DESC_REVERSE) {
+            if (mode == ARGS_VECTOR) {
+                // Skip the fixed arguments already taken.
+                const Value* v = reinterpret_cast<const Value*>(arguments);
+                for (uint32_t i = 0; i < n && *v != end_marker; ++i) ++v;
+                push_vector_reversed(v);
+            } else {
+                Value list = arguments;
+                for (uint32_t i = 0; i < n && is_pair(list); ++i) list = cdr(list);
+                push_arguments_reversed(list, ARGS_LIST);
+            }
+        } else {
+            while (args.more()) push_checked(args.next());
+        }
+        push_checked(end_marker);
+        a[n] = reinterpret_cast<Value>(rest);
+        ++n;
+    }
+    return call_native(f, n, a);
+}
+
+Value call_primitive_with_forms(Value primitive, Value forms) {
+    PrimitiveFrame frame(primitive);
+    frame.link();
+    uint32_t descriptor = primitive_descriptor(primitive);
+    uint32_t n = descriptor & DESC_COUNT_MASK;
+    NativeFunction f = primitive_function(primitive);
+    // The most frequent shapes first: all arguments in the rest (+, <, list),
+    // and one fixed argument.
+    if ((descriptor & (DESC_VARIADIC | DESC_REVERSE | DESC_COUNT_MASK)) == DESC_VARIADIC) {
+        return reinterpret_cast<SubrRest0>(f)(push_rest_forms(forms));
+    }
+    if ((descriptor & (DESC_VARIADIC | DESC_COUNT_MASK)) == 1) {
+        Value a = nil;
+        if (is_pair(forms)) a = eval_inline(car(forms));
+        return reinterpret_cast<Subr1>(f)(a);
+    }
+    if (n > 8) raise_error(ERR_TYPE, primitive);
+    if (descriptor & DESC_REVERSE && descriptor & DESC_VARIADIC) {
+        Value a[9] = {nil, nil, nil, nil, nil, nil, nil, nil, nil};
+        Value list = forms;
+        for (uint32_t i = 0; i < n && is_pair(list); ++i) {
+            Value form = car(list);
+            list = cdr(list);
+            a[i] = eval(form);
+        }
+        Value* rest = lisp_stack_top;
+        push_arguments_reversed(list, ARGS_FORMS);
+        push_checked(end_marker);
+        a[n] = reinterpret_cast<Value>(rest);
+        return call_native(f, n + 1, a);
+    }
+    return gather_and_call(f, descriptor, n, forms);
 }
 
 Value apply_special(Value special, uint32_t arguments, uint32_t mode, Value) {

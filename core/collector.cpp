@@ -9,13 +9,14 @@
 #include "core/current_object.h"
 #include "core/handles.h"
 #include "core/memory.h"
+#include "core/modules.h"
+#include "core/object_records.h"
+#include "core/processes.h"
 #include "core/registration.h"
+#include "core/seams.h"
 #include "core/send.h"
+#include "core/strings.h"
 #include "core/symbols.h"
-#include "graphics/cursors.h"
-#include "library/object_records.h"
-#include "library/strings.h"
-#include "system/internal_error.h"
 
 namespace tolvar {
 
@@ -23,6 +24,7 @@ uint32_t collection_count = 0;
 uint32_t gc_stress_interval = 0;
 void (*mark_native_object)(void*) = nullptr;
 void (*release_native_object)(void*) = nullptr;
+void (*free_native_object)(void*) = nullptr;
 
 static std::vector<RootMarker> root_markers;
 
@@ -167,6 +169,8 @@ static void trace(Value v) {
     case H_POINTER:
         if (payload_of(c->word0) == PK_CPP_OBJECT && body && mark_native_object) {
             mark_native_object(const_cast<uint8_t*>(body));
+        } else if (payload_of(c->word0) == PK_PROCESS && body) {
+            mark_process_object(const_cast<uint8_t*>(body));
         }
         break;
     case H_SLOT_BLOCK:
@@ -245,6 +249,8 @@ static void mark_roots() {
     if (c_stack_base) scan_native_stack();
     for (Value* p = lisp_stack_top; p-- > lisp_stack_base;) gc_mark_if_value(*p);
     drain();
+    mark_all_processes();
+    drain();
     // What permanent pairs hold stays alive: code made permanent can be
     // changed in place afterwards (set-car! of a quoted constant, the form
     // compiler replacing nested forms).
@@ -279,7 +285,7 @@ static void sweep_heap() {
         if (is_sentinel) break;
         uint32_t size = indirect_body_size(c);
         if (size == 0 && tag_of(c->word0) != H_STRING) {
-            internal_error_alert("Wrong type in sweep_indirect");
+            seam::internal_error_alert("Wrong type in sweep_indirect");
             size = 0;
         }
         uint8_t* body = reinterpret_cast<uint8_t*>(c->word1);
@@ -300,8 +306,12 @@ static void sweep_cells() {
             c->word0 &= ~MARK_BIT;
             continue;
         }
-        if (tag_of(c->word0) == H_POINTER && payload_of(c->word0) == PK_CPP_OBJECT && c->word1 && release_native_object) {
-            release_native_object(reinterpret_cast<void*>(c->word1));
+        if (tag_of(c->word0) == H_POINTER && c->word1) {
+            if (payload_of(c->word0) == PK_CPP_OBJECT && release_native_object) {
+                release_native_object(reinterpret_cast<void*>(c->word1));
+            } else if (payload_of(c->word0) == PK_PROCESS) {
+                release_process_object(reinterpret_cast<void*>(c->word1));
+            }
         }
         // A hash table's block belongs to its box alone.
         if (tag_of(c->word0) == H_HASH_TABLE && c->word1) DisposePtr(reinterpret_cast<Ptr>(c->word1));
@@ -316,7 +326,7 @@ static void sweep_cells() {
 
 void collect_garbage(int) {
     if (!cell_base) return;
-    show_watch_cursor();
+    seam::show_watch_cursor();
     ++collection_count;
     pending.reserve(4096);
     mark_roots();

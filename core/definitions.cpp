@@ -1,21 +1,24 @@
-// Definitions: define, defslot and defstruct, and the protect walk that makes the code
-// of defined functions permanent.
+// Definitions: define, defslot and defstruct, the protect walk that makes
+// the code of defined functions permanent, and dmc and ddc, which give the
+// reader its macro and dispatch functions.
 #include "core/definitions.h"
 #include "core/current_object.h"
 #include "core/errors.h"
 #include "core/eval.h"
 #include "core/form_compiler.h"
+#include "core/modules.h"
+#include "core/object_records.h"
+#include "core/reader.h"
 #include "core/registration.h"
 #include "core/symbols.h"
-#include "library/classes.h"
-#include "library/object_records.h"
-#include "library/slots.h"
 
 namespace tolvar {
 
-static Value sym_update_classes = nil;
-static Value sym_system_question = nil;
+static void set_name_value(Value name, Value value) { set_symbol_value(name, value); }
+[[noreturn]] static void refuse_slot(Value name, Value) { raise_error(ERR_TYPE, name); }
 
+void (*define_name)(Value, Value) = set_name_value;
+void (*define_slot_of_self)(Value, Value) = refuse_slot;
 
 // Which value tags reference a cell the walk follows.
 static bool walked_tag(uint32_t tag) {
@@ -55,15 +58,6 @@ void protect_value(Value v) {
     }
 }
 
-static void update_persistent_class(Value name, Value value) {
-    if (!is_class(value) || class_record(value)->name != name) return;
-    Value persistence = find_symbol("obj-persistence");
-    if (persistence == nil || !is_class(symbol_global_value(persistence))) return;
-    if (!class_in_genealogy(value, symbol_global_value(persistence))) return;
-    if (symbol_value(sym_system_question) != nil) return;
-    apply_value(sym_update_classes, value);
-}
-
 static Value s_define(Value forms) {
     Value head = form_first(forms);
     Value name = is_pair(head) ? car(head) : head;
@@ -80,17 +74,14 @@ static Value s_define(Value forms) {
     } else {
         value = eval(car(form_rest(forms)));
     }
-    ensure_selector_index(self, name, true);
-    if (is_object(self)) define_in_class(class_of(self), name, value);
-    else set_symbol_value(name, value);
-    update_persistent_class(name, value);
+    define_name(name, value);
     return name;
 }
 
 static Value s_defslot(Value forms) {
     Value name = form_first(forms);
     if (!is_symbol(name) || !is_object(self)) raise_error(ERR_TYPE, name);
-    define_slot(class_of(self), name, form_rest(forms));
+    define_slot_of_self(name, form_rest(forms));
     return name;
 }
 
@@ -104,15 +95,42 @@ static Value s_defstruct(Value forms) {
     return name;
 }
 
+// The character code of dmc and ddc, read unevaluated; the reader's tables
+// have an entry for each of the 256 codes only.
+static uint8_t reader_table_code(Value forms) {
+    Value code = form_first(forms);
+    uint16_t c = value_to_ushort(code);
+    if (c > 255) raise_error(ERR_TYPE, code);
+    return static_cast<uint8_t>(c);
+}
+
+// The value of (lambda () body...).
+static Value reader_function(Value forms) { return eval(cons(sym_lambda, cons(nil, form_rest(forms)))); }
+
+static Value s_dmc(Value forms) {
+    uint8_t c = reader_table_code(forms);
+    reader_macro_table[c] = reader_function(forms);
+    char_class_table[c] = CC_MACRO;
+    return no_value;
+}
+
+static Value s_ddc(Value forms) {
+    uint8_t c = reader_table_code(forms);
+    reader_dispatch_table[c] = reader_function(forms);
+    return no_value;
+}
+
 void definitions_module_init() {
     define_global("lambda", no_value);
     define_global("front-window-file", no_value);
     define_global("warn", no_value);
-    sym_update_classes = define_global("update-classes", no_value);
-    sym_system_question = define_global("System?", no_value);
+    define_global("update-classes", no_value);
+    define_global("System?", no_value);
     register_special("define", s_define);
     register_special("defslot", s_defslot);
     register_special("defstruct", s_defstruct);
+    register_special("dmc", s_dmc);
+    register_special("ddc", s_ddc);
 }
 
 }  // namespace tolvar

@@ -9,15 +9,13 @@
 #include "core/eval.h"
 #include "core/event_poll.h"
 #include "core/frames.h"
+#include "core/modules.h"
 #include "core/registration.h"
+#include "core/seams.h"
 #include "core/streams.h"
+#include "core/strings.h"
 #include "core/symbols.h"
-#include "graphics/current_port.h"
-#include "library/value_text.h"
-#include "library/strings.h"
-#include "system/internal_error.h"
-#include "system/quit.h"
-#include "ui/mouse_capture.h"
+#include "core/value_text.h"
 
 namespace tolvar {
 
@@ -47,11 +45,13 @@ void throw_to_tag(Value tag, Value value) {
     throw thrower{tag, value};
 }
 
+void throw_cancel() { throw_to_tag(sym_cancel, nil); }
+
 // The text of a value as the `string` primitive gives it.
 static std::string report_text(Value v) { return string_chars(value_to_string(v)); }
 
 static void prepare_report() {
-    release_current_port();
+    seam::release_current_port();
     flush_output_buffer();
 }
 
@@ -68,10 +68,10 @@ static void prepare_report() {
         send_to_object(handler, sym_error_trap, category, make_fixnum(code), culprit == end_marker ? nil : culprit,
                        self, nil, nil);
     } else {
-        internal_error_alert("%s", text);
+        seam::internal_error_alert("%s", text);
     }
     if (catch_exists(sym_toplevel)) throw thrower{sym_toplevel, nil};
-    quit();
+    seam::quit();
     throw thrower{sym_toplevel, nil};
 }
 
@@ -81,7 +81,7 @@ void signal_error(int32_t category, int32_t code, Value culprit) {
     if (error_printing) throw ErrorPrinting{};
     last_error = {category, code, culprit};
     ++error_count;
-    end_mouse_press();
+    seam::end_mouse_press();
     {
         // No message may be dispatched while the texts are built.
         EventsOff off;

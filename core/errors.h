@@ -62,7 +62,8 @@ extern char error_report[1024];
 [[noreturn]] void raise_error_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 bool catch_exists(Value tag);
-void errors_module_init();
 [[noreturn]] void throw_to_tag(Value tag, Value value);
+// A throw of nil to cancel: how a cancelled dialog tells the image.
+[[noreturn]] void throw_cancel();
 
 }  // namespace tolvar

@@ -3,6 +3,7 @@
 
 #include "core/calls.h"
 #include "core/errors.h"
+#include "core/eval_inline.h"
 #include "core/form_compiler.h"
 #include "core/frames.h"
 #include "core/function_header.h"
@@ -66,19 +67,38 @@ Value eval_variable(Value variable) {
 }
 
 Value eval(Value v) {
-    switch (tag_of(v)) {
-    case T_VARIABLE: return eval_variable(v);
-    case T_SYMBOL: return eval_symbol(v);
-    case T_FUNCTION: return eval_function_value(v);
-    case T_GAMMA: return make_value(T_CLOSED, payload_of(cons(v, captured_values(function_captured_list(v)))));
-    case T_SYNTAX_GAMMA:
-        return make_value(T_CLOSED_SYNTAX, payload_of(cons(v, captured_values(function_captured_list(v)))));
-    case T_LIST: {
-        if (v == nil) return nil;
-        Value op = eval(car(v));
-        return apply_table[tag_of(op)](op, cdr(v), ARGS_FORMS, v);
-    }
-    default: return v;
+    // An if's chosen form is evaluated by this loop rather than by a call
+    // of eval: it is the value of the whole form.
+    for (;;) {
+        switch (tag_of(v)) {
+        case T_VARIABLE: return eval_variable_inline(v);
+        case T_SYMBOL: return eval_symbol_inline(v);
+        case T_FUNCTION: return eval_function_value(v);
+        case T_GAMMA:
+            return make_value(T_CLOSED, payload_of(cons(v, captured_values(function_captured_list(v)))));
+        case T_SYNTAX_GAMMA:
+            return make_value(T_CLOSED_SYNTAX, payload_of(cons(v, captured_values(function_captured_list(v)))));
+        case T_LIST: {
+            if (v == nil) return nil;
+            Value head = car(v);
+            Value op = is_symbol(head) ? eval_symbol_inline(head) : eval(head);
+            ApplyHandler handler = apply_table[tag_of(op)];
+            if (handler == apply_primitive) return call_primitive_with_forms(op, cdr(v));
+            if (handler == apply_lambda) return call_lambda_with_forms(op, cdr(v));
+            if (handler != eval_if) return handler(op, cdr(v), ARGS_FORMS, v);
+            Value forms = cdr(v);
+            if (eval(form_first(forms)) != nil) {
+                v = form_first(form_rest(forms));
+                continue;
+            }
+            Value rest = form_rest(form_rest(forms));
+            if (!is_pair(rest)) return no_value;
+            for (; is_pair(cdr(rest)); rest = cdr(rest)) eval(car(rest));
+            v = car(rest);
+            continue;
+        }
+        default: return v;
+        }
     }
 }
 
@@ -128,9 +148,5 @@ const Value* last_argument(const Value* vector) {
     while (*end != end_marker) ++end;
     return end - 1;
 }
-
-Value apply_predicate(Value predicate, uint32_t, uint32_t, Value) { raise_error(ERR_NOT_AVAILABLE, predicate); }
-
-Value prolog_instantiate_molecule(Value molecule) { return car(molecule); }
 
 }  // namespace tolvar

@@ -5,15 +5,14 @@
 #include "core/errors.h"
 #include "core/frames.h"
 #include "core/handles.h"
-#include "core/object_services.h"
+#include "core/list_builder.h"
 #include "core/memory.h"
+#include "core/object_services.h"
 #include "core/registration.h"
 #include "core/special_forms.h"
 #include "core/symbols.h"
-#include "library/lists.h"
 
 namespace tolvar {
-
 
 static Value p_eval(Value v) { return eval(v); }
 
@@ -175,14 +174,9 @@ static Value s_with(Value forms) {
     frame.cleanup_argument = nil;
     frame.link();
     for (Value bindings = form_first(forms); is_pair(bindings); bindings = cdr(bindings)) {
-        Value binding = car(bindings);
-        Value variable = form_first(binding);
-        Value init = form_rest(binding);
-        Value v = is_pair(init) ? eval(car(init)) : no_value;
+        Value v = eval_binding_init(car(bindings));
         frame.cleanup_argument = cons(v, frame.cleanup_argument);
-        if (tag_of(variable) == T_VARIABLE) *lexical_slot_address(variable, frame_chain_head) = v;
-        else if (tag_of(variable) == T_SYMBOL) set_symbol_value(variable, v);
-        else raise_error(ERR_TYPE, binding);
+        store_binding(car(bindings), v);
     }
     Value result = eval_sequence(form_rest(forms));
     frame.run();

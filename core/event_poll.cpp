@@ -1,7 +1,5 @@
 #include "core/event_poll.h"
 
-#include "ui/event_pump.h"
-
 namespace tolvar {
 
 int32_t events_off_depth = 0;
@@ -9,7 +7,7 @@ uint32_t last_poll_tick = 0;
 
 void poll_now() {
     last_poll_tick = seam::tick_ms();
-    process_all_events();
+    seam::process_all_events();
 }
 
 }  // namespace tolvar

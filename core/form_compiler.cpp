@@ -8,9 +8,10 @@
 #include "core/eval.h"
 #include "core/frames.h"
 #include "core/function_header.h"
+#include "core/list_builder.h"
 #include "core/memory.h"
+#include "core/modules.h"
 #include "core/symbols.h"
-#include "library/lists.h"
 
 namespace tolvar {
 
@@ -18,7 +19,6 @@ Value sym_lambda = nil, sym_syntax = nil, sym_gamma = nil, sym_syntax_gamma = ni
 
 // The largest relative depth referred to in the function being compiled.
 static int32_t max_free_depth = 0;
-
 
 static bool is_variable(Value v) { return tag_of(v) == T_VARIABLE; }
 static Value variable_name(Value v) { return cdr(v); }

@@ -19,6 +19,4 @@ Value eval_function_value(Value function);
 Value function_captured_list(Value gamma);
 Value captured_values(Value captured);
 
-void compiler_module_init();
-
 }  // namespace tolvar

@@ -10,10 +10,6 @@ Frame* frame_chain_head = nullptr;
 BottomFrame* bottom_frame = nullptr;
 uint32_t frame_serial = 0;
 
-Frame::Frame() : prev(frame_chain_head), function_frame(frame_chain_head ? frame_chain_head->function_frame : nullptr) {}
-
-Frame::~Frame() { frame_chain_head = prev; }
-
 CleanupFrame::~CleanupFrame() {
     // After the exit sequence freed the zones no language code can run.
     if (!cleanup_function || !memory_block) return;
@@ -34,8 +30,6 @@ void CleanupFrame::run() {
     f(cleanup_argument);
 }
 
-ContextFrame::ContextFrame() : saved_self(self) {}
-ContextFrame::~ContextFrame() { restore_current_object(saved_self); }
 
 ReaderFrame::ReaderFrame()
     : saved_input_state(input_state), saved_input_object(input_object),

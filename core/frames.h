@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "core/current_object.h"
 #include "core/memory.h"
 #include "core/value.h"
 
@@ -48,6 +49,9 @@ class BottomFrame;
 extern BottomFrame* bottom_frame;
 
 inline void Frame::link() { frame_chain_head = this; }
+// Inline: a frame is built for every call.
+inline Frame::Frame() : prev(frame_chain_head), function_frame(frame_chain_head ? frame_chain_head->function_frame : nullptr) {}
+inline Frame::~Frame() { frame_chain_head = prev; }
 
 class CatchFrame : public Frame {
 public:
@@ -125,8 +129,8 @@ public:
 // Binding of self; restored through set_current_object.
 class ContextFrame : public Frame {
 public:
-    ContextFrame();
-    ~ContextFrame();
+    ContextFrame() : saved_self(self) {}
+    ~ContextFrame() { restore_current_object(saved_self); }
     Kind kind() const override { return CONTEXT; }
 
     Value saved_self;

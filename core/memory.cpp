@@ -11,12 +11,12 @@
 #include "core/errors.h"
 #include "core/event_poll.h"
 #include "core/frames.h"
-#include "core/native_stack.h"
 #include "core/handles.h"
+#include "core/host.h"
+#include "core/native_stack.h"
+#include "core/object_records.h"
+#include "core/seams.h"
 #include "core/symbols.h"
-#include "graphics/cursors.h"
-#include "system/quit.h"
-#include "ui/modal_dialog.h"
 
 namespace tolvar {
 
@@ -72,10 +72,10 @@ bool parse_memory_profile(const uint8_t* bytes, uint32_t length, MemoryProfile& 
 static void not_enough_memory(int64_t kilobytes) {
     char text[32];
     std::snprintf(text, sizeof text, "%lld", static_cast<long long>(kilobytes));
-    show_arrow_cursor();
-    set_dialog_params(c_string_to_pascal(text), nullptr, nullptr, nullptr);
-    modal_dialog(5000 + language, 0);
-    quit_now();
+    seam::show_arrow_cursor();
+    seam::set_dialog_params(c_string_to_pascal(text), nullptr, nullptr, nullptr);
+    seam::modal_dialog(5000 + language, 0);
+    seam::quit_now();
 }
 
 static void build_free_list(uint32_t first_offset, uint32_t count) {
@@ -191,10 +191,10 @@ void dispose_memory_zones() {
 
 // OK (button 1) unwinds to the top level; any other button quits at once.
 [[noreturn]] static void out_of_memory() {
-    show_arrow_cursor();
-    int button = modal_dialog(5600 + language, 0);
+    seam::show_arrow_cursor();
+    int button = seam::modal_dialog(5600 + language, 0);
     if (button == 1 && catch_exists(sym_toplevel)) throw thrower{sym_toplevel, nil};
-    quit_now();
+    seam::quit_now();
     // quit_now returns only under a test seam; leave as the OK button would.
     throw thrower{sym_toplevel, nil};
 }
@@ -279,6 +279,12 @@ void move_heap_zone(int32_t delta) {
     for (uint32_t c = indirect_chain_head; c != indirect_sentinel; c = payload_of(cell_at(c)->word0)) {
         cell_at(c)->word1 += delta;
     }
+}
+
+uint32_t instance_body_size(const uint8_t* body) {
+    Value size;
+    std::memcpy(&size, body + offsetof(InstanceHeader, own_size), 4);
+    return static_cast<uint32_t>(fixnum_payload(size));
 }
 
 uint32_t indirect_body_size(const Cell* indirect) {

@@ -116,7 +116,6 @@ inline uint32_t heap_used_bytes() { return static_cast<uint32_t>(heap_top - heap
 uint32_t indirect_body_size(const Cell* indirect);
 uint32_t instance_body_size(const uint8_t* body);
 
-
 // Lisp stack pushes; every word below the top is a root.
 inline void push_value(Value v) { *lisp_stack_top++ = v; }
 

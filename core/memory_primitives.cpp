@@ -4,6 +4,7 @@
 
 #include "core/errors.h"
 #include "core/handles.h"
+#include "core/modules.h"
 #include "core/registration.h"
 
 namespace tolvar {

@@ -11,12 +11,12 @@
 #include <cstring>
 
 #include "core/errors.h"
+#include "core/number_text.h"
 #include "core/reader.h"
+#include "core/reals.h"
 #include "core/streams.h"
 #include "core/symbols.h"
 #include "core/vectors.h"
-#include "library/number_text.h"
-#include "library/reals.h"
 
 namespace tolvar {
 
@@ -208,11 +208,11 @@ static constexpr PrintTables make_print_tables() {
     t.data[T_SYMBOL] = t.display[T_SYMBOL] = print_symbol_escaped;
     same(T_SYNTAX, print_function);
     same(T_FUNCTION, print_function);
-    same(T_INSTANCE, print_instance);
+    same(T_INSTANCE, print_instance_value);
     same(T_PRIMITIVE, print_primitive);
     same(T_SPECIAL, print_fixed<special_text>);
     same(T_PREDICATE, print_predicate);
-    same(T_CLASS, print_class);
+    same(T_CLASS, print_class_value);
     same(T_HASH_TABLE, print_fixed<hash_table_text>);
     same(T_LEXICAL, print_fixed<lexical_text>);
     same(T_GAMMA, print_fixed<gamma_text>);

@@ -60,15 +60,23 @@ void print_generic_pointer(Value pointer, const char* kind_name);
 
 // Set while an instance prints itself.
 extern bool instance_printing;
+// The selector an instance is asked for its text.
+extern Value sym_print_self;
 
-// The forms of the values of the object system and of the callables.
-void print_instance(Value instance);
-void print_class(Value klass);
+// The forms of instances and classes belong to the object system, which
+// installs them at its initialisation (library/object_printing.cpp); until
+// then they print #<instance> and #<class>. The no-object word prints
+// #<class TOLVAR> and the special-form keywords #<keyword> whatever.
+extern void (*print_instance)(Value instance);
+extern void (*print_class)(Value klass);
+// The print tables' entries for the instance and class tags.
+void print_instance_value(Value instance);
+void print_class_value(Value klass);
+
+// The forms of the callables and of pointer values.
 void print_function(Value function);
 void print_predicate(Value predicate);
 void print_primitive(Value primitive);
 void print_pointer(Value pointer);
-
-void printer_module_init();
 
 }  // namespace tolvar

@@ -1,43 +1,26 @@
-// The printed forms of instances, classes, callables and pointer values.
-#include <cstring>
-
+// The printed forms of the instance and class tags, of callables and of
+// pointer values.
 #include "core/eval.h"
 #include "core/handles.h"
 #include "core/printer.h"
 #include "core/registration.h"
 #include "core/streams.h"
 #include "core/symbols.h"
-#include "library/classes.h"
-#include "system/resource_manager.h"
 
 namespace tolvar {
 
 bool instance_printing = false;
+Value sym_print_self = nil;
 
-static Value sym_print_self = nil;
+static void print_any_instance(Value) { print_c_string("#<instance>"); }
+static void print_any_class(Value) { print_c_string("#<class>"); }
 
-void define_printer_object_symbols() {
-    sym_print_self = define_global("print-self", no_value);
-}
+void (*print_instance)(Value) = print_any_instance;
+void (*print_class)(Value) = print_any_class;
 
-// The instance prints the string its print-self answers. An instance met
-// while another prints itself prints #<instance>.
-void print_instance(Value instance) {
-    if (instance_printing) {
-        print_c_string("#<instance>");
-        return;
-    }
-    struct Printing {
-        Printing() { instance_printing = true; }
-        ~Printing() { instance_printing = false; }
-    } printing;
-    Value text = send_to_object(instance, sym_print_self);
-    if (is_string(text) || is_symbol(text)) print_name(text);
-    else print_value(text, PRINT_HUMAN);
-}
-
-// A mixin is a class that does not inherit from obj-root.
-void print_class(Value klass) {
+// The class word of the top level and the keyword tags that share the
+// class tag are no classes of the object system.
+void print_class_value(Value klass) {
     if (klass == no_current_object) {
         print_c_string("#<class TOLVAR>");
         return;
@@ -46,11 +29,10 @@ void print_class(Value klass) {
         print_c_string("#<keyword>");
         return;
     }
-    print_c_string(is_mixin_class(klass) ? "#<mixin " : "#<class ");
-    Value name = instance_class_name(klass);
-    if (is_symbol(name)) print_name(name);
-    output_char('>');
+    print_class(klass);
 }
+
+void print_instance_value(Value instance) { print_instance(instance); }
 
 static void print_name_of(Value name) {
     if (is_symbol(name)) print_name(name);
@@ -97,28 +79,8 @@ static void print_handle(Value pointer, const char* kind_name) {
                     static_cast<int>(handle_is_live(h) ? GetHandleSize(h) : 0));
 }
 
-// A resource by its id, type and name as the resource manager gives them;
-// the name is written apart, whatever its length.
-static void print_resource(Value pointer, const char* kind_name) {
-    Handle h = cell_data_word(pointer);
-    int16_t id = 0;
-    ResType type = 0;
-    uint8_t name[256] = {0};
-    GetResInfo(h, &id, &type, name);
-    if (ResError() != 0) {
-        print_formatted("<%s disposed>", kind_name);
-        return;
-    }
-    char code[5];
-    std::memcpy(code, &type, 4);
-    code[4] = 0;
-    print_formatted("<%s %s %d \"", kind_name, code, static_cast<int>(id));
-    for (uint32_t i = 1; i <= name[0]; ++i) output_char(name[i]);
-    print_formatted("\" %lx of size %ld>", static_cast<unsigned long>(h), static_cast<long>(SizeResource(h)));
-}
-
 PointerPrinter pointer_printers[PK_COUNT] = {
-    print_generic_pointer, print_memory_pointer,  print_handle,          print_resource,
+    print_generic_pointer, print_memory_pointer,  print_handle,          print_generic_pointer,
     print_generic_pointer, print_generic_pointer, print_generic_pointer, print_generic_pointer,
     print_generic_pointer, print_generic_pointer, print_generic_pointer, print_generic_pointer,
     print_generic_pointer, print_generic_pointer, print_generic_pointer, print_generic_pointer,

@@ -2,14 +2,13 @@
 // prints, flushes the listener line and lets the frame give the previous
 // output channel back.
 #include "core/frames.h"
+#include "core/modules.h"
 #include "core/printer.h"
 #include "core/registration.h"
 #include "core/streams.h"
 #include "core/symbols.h"
 
 namespace tolvar {
-
-void define_printer_object_symbols();
 
 constexpr uint8_t NEWLINE = 13;
 
@@ -46,7 +45,7 @@ static Value p_new_line(Value stream) {
 void printer_module_init() {
     define_global("predicate", no_value);
     define_global("write-proc", no_value);
-    define_printer_object_symbols();
+    sym_print_self = define_global("print-self", no_value);
     define_global("terminal-out", nil);
     register_subr2("princ", p_princ);
     register_subr2("prin", p_prin);

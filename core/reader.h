@@ -79,7 +79,8 @@ Value make_logical_variable(Value name);
 
 // The character classes as at start, and empty macro and dispatch tables.
 void reset_reader_tables();
-void reader_module_init();
+// The primitives that change the tables, registered by the reader module.
+void register_reader_table_primitives();
 
 // Reads from bytes in memory for the length of a scope, through handle-getc
 // with no stream object; the input channel and the lookahead are restored

@@ -5,15 +5,14 @@
 #include "core/errors.h"
 #include "core/eval.h"
 #include "core/frames.h"
+#include "core/modules.h"
+#include "core/number_text.h"
 #include "core/reader_syntax.h"
 #include "core/registration.h"
+#include "core/strings.h"
 #include "core/symbols.h"
-#include "library/number_text.h"
-#include "library/strings.h"
 
 namespace tolvar {
-
-void register_reader_table_primitives();
 
 // Selects the stream inside the frame and, for the listener's source, waits
 // until it has input.

@@ -5,10 +5,10 @@
 
 #include "core/errors.h"
 #include "core/memory.h"
+#include "core/number_text.h"
 #include "core/reader_syntax.h"
+#include "core/strings.h"
 #include "core/symbols.h"
-#include "library/number_text.h"
-#include "library/strings.h"
 
 namespace tolvar {
 

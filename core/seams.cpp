@@ -26,6 +26,13 @@ static uint32_t platform_file_write(void* file, const void* bytes, uint32_t coun
 static bool platform_file_set_end(void* file) { return SetEndOfFile(static_cast<HANDLE>(file)) != 0; }
 [[noreturn]] static void platform_exit_process(int code) { ExitProcess(static_cast<UINT>(code)); }
 
+static void nothing() {}
+static void no_dialog_params(const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*) {}
+static uint16_t first_button(int, int) { return 1; }
+static void no_alert(const char*, ...) {}
+static void no_events(int32_t) {}
+static void end_process() { exit_process(0); }
+
 uint32_t (*tick_ms)() = platform_tick_ms;
 void* (*global_alloc)(uint32_t, uint32_t) = platform_global_alloc;
 void* (*global_realloc)(void*, uint32_t, uint32_t) = platform_global_realloc;
@@ -34,6 +41,17 @@ int (*modal_alert)(int, const char* const[4]) = nullptr;
 void (*exit_process)(int) = platform_exit_process;
 uint32_t (*file_write)(void*, const void*, uint32_t) = platform_file_write;
 bool (*file_set_end)(void*) = platform_file_set_end;
+
+void (*show_watch_cursor)() = nothing;
+void (*show_arrow_cursor)() = nothing;
+void (*release_current_port)() = nothing;
+void (*end_mouse_press)() = nothing;
+void (*set_dialog_params)(const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*) = no_dialog_params;
+uint16_t (*modal_dialog)(int, int) = first_button;
+void (*internal_error_alert)(const char*, ...) = no_alert;
+void (*process_events)(int32_t) = no_events;
+void (*quit)() = end_process;
+void (*quit_now)() = end_process;
 
 static std::FILE* alert_log = nullptr;
 static int alert_answer = 1;

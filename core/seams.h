@@ -1,6 +1,11 @@
-// Test seams: the few platform calls a test must control. Each is one
-// function pointer that the program leaves at its platform default; a test
-// swaps one and puts it back (SeamGuard).
+// Core's seams, each one function pointer, one indirect call:
+// - the few platform calls a test must control, which the program leaves at
+//   their platform default; a test swaps one and puts it back (SeamGuard);
+// - the services core asks of the layers above it (graphics, the window
+//   system, the program's way out). The program fills them before anything
+//   runs (program/services.cpp), and so does the console runner; until then
+//   each answers safely with nothing above it linked, as in the native tests
+//   of core, library and system.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +36,35 @@ extern void (*exit_process)(int code);
 // GetLastError. A test replaces them to make writes fail part-way.
 extern uint32_t (*file_write)(void* file, const void* bytes, uint32_t count);
 extern bool (*file_set_end)(void* file);
+
+// Services of the layers above. Defaults: nothing is shown, pumped or
+// released; an alert answers 1, its first button; the ways out end the
+// process with code 0 (exit_process).
+
+// The wait cursor, kept until the message loop runs again; the arrow, with
+// the cursor's show count reset (graphics).
+extern void (*show_watch_cursor)();
+extern void (*show_arrow_cursor)();
+// Gives back the device context the current port took itself (graphics).
+extern void (*release_current_port)();
+// Ends the mouse press in progress: button, drag and capture (windows).
+extern void (*end_mouse_press)();
+// The built-in alerts (windows): the four counted texts ^0..^3 (null gives
+// an empty one), then the dialog resource run modally; answers the id of
+// the control that ended it.
+extern void (*set_dialog_params)(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2, const uint8_t* p3);
+extern uint16_t (*modal_dialog)(int resource_id, int unused);
+// The last resort for errors no handler object takes and for internal
+// inconsistencies (windows): the message, at most 255 characters, in alert
+// 5500 + language; its Quit button quits, OK returns.
+extern void (*internal_error_alert)(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The message pump under a Macintosh-style event mask (windows).
+extern void (*process_events)(int32_t mask);
+inline void process_all_events() { process_events(0xFFFF); }
+// The way out (program): the orderly shut-down, and the end every way out
+// shares; neither returns unless a test's exit returns.
+extern void (*quit)();
+extern void (*quit_now)();
 
 // For whole-program tests: with TOLVAR_ALERT_LOG naming a file, every alert
 // is appended to it (its id and ^0..^3, separated by |) and answered with

@@ -3,15 +3,15 @@
 #include "core/calls.h"
 #include "core/current_object.h"
 #include "core/errors.h"
+#include "core/eval_inline.h"
 #include "core/frames.h"
 #include "core/native_stack.h"
+#include "core/seams.h"
 #include "core/symbols.h"
-#include "system/internal_error.h"
 
 namespace tolvar {
 
 DeferredThrow deferred_throw;
-
 
 Value eval_send(Value word, uint32_t arguments, uint32_t mode, Value) {
     PrimitiveFrame frame(word);
@@ -24,11 +24,11 @@ Value eval_send(Value word, uint32_t arguments, uint32_t mode, Value) {
         vector = v[0] == end_marker ? v : (v[1] == end_marker ? v + 1 : v + 2);
     } else {
         Value forms = arguments;
-        object = eval(form_first(forms));
+        object = eval_inline(form_first(forms));
         selector = form_first(form_rest(forms));
         Value* base = lisp_stack_top;
         for (Value a = form_rest(form_rest(forms)); is_pair(a); a = cdr(a)) {
-            Value v = mode == ARGS_FORMS ? eval(car(a)) : car(a);
+            Value v = mode == ARGS_FORMS ? eval_inline(car(a)) : car(a);
             push_checked(v);
         }
         push_checked(end_marker);
@@ -40,7 +40,11 @@ Value eval_send(Value word, uint32_t arguments, uint32_t mode, Value) {
     set_current_object(object);
     // A selector symbol is looked up without the boundness test, so that a
     // method only one class defines is found from any receiver.
-    Value method = is_symbol(selector) ? symbol_value(selector) : eval(selector);
+    Value method;
+    if (!is_symbol(selector)) method = eval(selector);
+    else if (self == no_current_object) method = symbol_global_value(selector);
+    else method = object_symbol_value(selector);
+    if (apply_table[tag_of(method)] == apply_lambda) return call_lambda_with_vector(method, vector);
     return apply_by_tag(method, reinterpret_cast<uint32_t>(vector), ARGS_VECTOR, selector);
 }
 
@@ -71,7 +75,7 @@ Value send_to_object_protected_vector(Value receiver, Value selector, const Valu
         // Nothing but a throw may leave toward Windows: any other exit is
         // reported and goes on as a throw to the top level from the pump.
         try {
-            internal_error_alert("An unexpected exception left a method sent by a window");
+            seam::internal_error_alert("An unexpected exception left a method sent by a window");
         } catch (...) {
         }
         deferred_throw = {sym_toplevel, nil};

@@ -6,20 +6,21 @@
 #include <cstring>
 
 #include "core/calls.h"
+#include "core/equivalence.h"
 #include "core/errors.h"
+#include "core/eval_inline.h"
 #include "core/event_poll.h"
 #include "core/form_compiler.h"
 #include "core/frames.h"
+#include "core/modules.h"
 #include "core/registration.h"
 #include "core/send.h"
 #include "core/symbols.h"
-#include "library/equality.h"
 
 namespace tolvar {
 
 Value sym_else = nil, sym_arrow = nil, sym_unquote = nil, sym_unquote_splicing = nil;
 Value sym_name = nil, sym_destroy = nil, sym_stop = nil;
-
 
 // The rest of the form as a list of forms: in mode 2 the argument vector.
 static Value forms_of(uint32_t arguments, uint32_t mode) {
@@ -34,7 +35,7 @@ static Value eval_quote(Value, uint32_t args, uint32_t mode, Value) {
     return form_first(args);
 }
 
-static Value eval_if(Value, uint32_t args, uint32_t mode, Value) {
+Value eval_if(Value, uint32_t args, uint32_t mode, Value) {
     Value forms = forms_of(args, mode);
     if (eval(form_first(forms)) != nil) return eval(form_first(form_rest(forms)));
     return eval_sequence(form_rest(form_rest(forms)));
@@ -73,8 +74,8 @@ static Value eval_set(Value, uint32_t args, uint32_t mode, Value) {
     Value target = form_first(forms);
     switch (tag_of(target)) {
     case T_VARIABLE: {
-        Value v = eval(form_first(form_rest(forms)));
-        *lexical_slot_address(target, frame_chain_head) = v;
+        Value v = eval_inline(form_first(form_rest(forms)));
+        *lexical_slot_inline(target) = v;
         return v;
     }
     case T_SYMBOL: {
@@ -179,16 +180,22 @@ static Value eval_syntax_gamma_form(Value, uint32_t args, uint32_t mode, Value f
 
 // Each binding's value is stored before the next init is evaluated, so
 // every init sees the variables bound before it.
+Value eval_binding_init(Value binding) {
+    Value init = form_rest(binding);
+    return is_pair(init) ? eval(car(init)) : no_value;
+}
+
+void store_binding(Value binding, Value value) {
+    Value variable = form_first(binding);
+    if (tag_of(variable) == T_VARIABLE) *lexical_slot_address(variable, frame_chain_head) = value;
+    else if (tag_of(variable) == T_SYMBOL) set_symbol_value(variable, value);
+    else raise_error(ERR_TYPE, binding);
+}
+
 static Value eval_let(Value, uint32_t args, uint32_t mode, Value) {
     Value forms = forms_of(args, mode);
     for (Value bindings = form_first(forms); is_pair(bindings); bindings = cdr(bindings)) {
-        Value binding = car(bindings);
-        Value variable = form_first(binding);
-        Value init = form_rest(binding);
-        Value v = is_pair(init) ? eval(car(init)) : no_value;
-        if (tag_of(variable) == T_VARIABLE) *lexical_slot_address(variable, frame_chain_head) = v;
-        else if (tag_of(variable) == T_SYMBOL) set_symbol_value(variable, v);
-        else raise_error(ERR_TYPE, binding);
+        store_binding(car(bindings), eval_binding_init(car(bindings)));
     }
     return eval_sequence(form_rest(forms));
 }
@@ -220,43 +227,34 @@ static Value eval_fluid_let(Value, uint32_t args, uint32_t mode, Value) {
     return result;
 }
 
-ApplyHandler special_form_handler(uint32_t tag) {
-    switch (tag) {
-    case 32: return eval_quote;
-    case 33: return eval_if;
-    case 34: return eval_when;
-    case 36: return eval_cond;
-    case 37: return eval_set;
-    case 38: return eval_new_clause;
-    case 39: return eval_case;
-    case 40: return eval_repeat;
-    case 41: return eval_until;
-    case 42: return eval_while;
-    case 43: return eval_begin;
-    case 44: return eval_or;
-    case 45: return eval_and;
-    case 46: return eval_lambda;
-    case 47: return eval_send;
-    case 48: return eval_gamma_form;
-    case 49: return eval_syntax;
-    case 50: return eval_fluid_let;
-    case 52: return eval_syntax_gamma_form;
-    case 54: return eval_let;
-    default: return nullptr;
-    }
-}
-
-struct FormName {
+// The special forms: each name, its tag and the handler of that tag. let*
+// and letrec share let's tag.
+struct SpecialForm {
     const char* name;
     uint32_t tag;
+    ApplyHandler handler;
 };
 
-static const FormName form_names[] = {
-    {"quote", 32}, {"if", 33}, {"when", 34}, {"cond", 36}, {"set!", 37}, {"new-clause", 38},
-    {"case", 39}, {"repeat", 40}, {"until", 41}, {"while", 42}, {"begin", 43}, {"let", 54},
-    {"let*", 54}, {"letrec", 54}, {"fluid-let", 50}, {"or", 44}, {"and", 45}, {"lambda", 46},
-    {"send", 47}, {"gamma", 48}, {"syntax", 49}, {"syntax-gamma", 52},
+static const SpecialForm special_forms[] = {
+    {"quote", 32, eval_quote},        {"if", 33, eval_if},
+    {"when", 34, eval_when},          {"cond", 36, eval_cond},
+    {"set!", 37, eval_set},           {"new-clause", 38, eval_new_clause},
+    {"case", 39, eval_case},          {"repeat", 40, eval_repeat},
+    {"until", 41, eval_until},        {"while", 42, eval_while},
+    {"begin", 43, eval_begin},        {"let", 54, eval_let},
+    {"let*", 54, eval_let},           {"letrec", 54, eval_let},
+    {"fluid-let", 50, eval_fluid_let}, {"or", 44, eval_or},
+    {"and", 45, eval_and},            {"lambda", 46, eval_lambda},
+    {"send", 47, eval_send},          {"gamma", 48, eval_gamma_form},
+    {"syntax", 49, eval_syntax},      {"syntax-gamma", 52, eval_syntax_gamma_form},
 };
+
+ApplyHandler special_form_handler(uint32_t tag) {
+    for (const SpecialForm& f : special_forms) {
+        if (f.tag == tag) return f.handler;
+    }
+    return nullptr;
+}
 
 void eval_module_init() {
     sym_unquote = define_global("unquote", no_value);
@@ -268,8 +266,7 @@ void eval_module_init() {
     sym_cancel = define_global("cancel", no_value);
     sym_stop = define_global("stop", no_value);
     sym_destroy = define_global("destroy", no_value);
-    for (const FormName& f : form_names) register_primitive(f.name, nullptr, 0, f.tag);
-    compiler_module_init();
+    for (const SpecialForm& f : special_forms) register_primitive(f.name, nullptr, 0, f.tag);
     register_evaluator_primitives();
 }
 

@@ -7,7 +7,7 @@
 #include "core/handles.h"
 #include "core/registration.h"
 #include "core/streams.h"
-#include "library/strings.h"
+#include "core/strings.h"
 
 namespace tolvar {
 

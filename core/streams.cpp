@@ -7,10 +7,12 @@
 #include "core/errors.h"
 #include "core/eval.h"
 #include "core/handles.h"
+#include "core/host.h"
+#include "core/modules.h"
 #include "core/registration.h"
+#include "core/seams.h"
+#include "core/strings.h"
 #include "core/symbols.h"
-#include "library/strings.h"
-#include "ui/event_pump.h"
 
 namespace tolvar {
 
@@ -34,8 +36,6 @@ struct CharacterPrimitive {
 constexpr int MAX_CHARACTER_PRIMITIVES = 32;
 static CharacterPrimitive character_primitives[MAX_CHARACTER_PRIMITIVES];
 static int character_primitive_count = 0;
-
-void register_stream_primitives();
 
 static Value called_from_language() { return no_value; }
 
@@ -179,7 +179,7 @@ uint32_t editgetc(uint32_t) {
 }
 
 void edit_wait() {
-    while (reader_input_exhausted() && !process_exit_requested) process_all_events();
+    while (reader_input_exhausted() && !process_exit_requested) seam::process_all_events();
 }
 
 void streams_module_init() {

@@ -110,6 +110,7 @@ uint32_t general_getc(uint32_t selector);
 // spent stream.
 void handle_struct_reserve(HandleStruct* s, uint32_t count);
 
-void streams_module_init();
+// The stream primitives, registered by the streams module.
+void register_stream_primitives();
 
 }  // namespace tolvar

@@ -4,10 +4,11 @@
 #include "core/errors.h"
 #include "core/eval.h"
 #include "core/frames.h"
+#include "core/modules.h"
 #include "core/registration.h"
+#include "core/strings.h"
 #include "core/symbols.h"
-#include "library/value_text.h"
-#include "library/strings.h"
+#include "core/value_text.h"
 
 namespace tolvar {
 

@@ -10,6 +10,15 @@
 
 namespace tolvar {
 
+static bool global_bound(Value symbol) { return symbol_global_value(symbol) != no_value; }
+
+bool (*object_symbol_bound)(Value) = global_bound;
+Value (*object_symbol_value)(Value) = symbol_global_value;
+static bool global_lookup(Value symbol, Value* value) { return (*value = symbol_global_value(symbol)) != no_value; }
+
+bool (*object_symbol_lookup)(Value, Value*) = global_lookup;
+void (*set_object_symbol_value)(Value, Value) = set_symbol_global_value;
+
 static bool owner_is_class(uint32_t owner) { return tag_of(owner) == T_CLASS && payload_of(owner) != 0; }
 
 bool symbol_bound(Value symbol) {
@@ -39,8 +48,9 @@ Value eval_symbol(Value symbol) {
         if (r->value == no_value || owner_is_class(r->owner)) raise_error(ERR_UNBOUND, symbol);
         return r->value;
     }
-    if (!object_symbol_bound(symbol)) raise_error(ERR_UNBOUND, symbol);
-    return object_symbol_value(symbol);
+    Value value;
+    if (!object_symbol_lookup(symbol, &value)) raise_error(ERR_UNBOUND, symbol);
+    return value;
 }
 
 }  // namespace tolvar

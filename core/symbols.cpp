@@ -3,10 +3,11 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/handles.h"
-#include "library/strings.h"
+#include "core/strings.h"
 
 namespace tolvar {
 
@@ -20,9 +21,35 @@ Value sym_cancel = nil;
 
 static SymbolRecord* entry(uint32_t i) { return reinterpret_cast<SymbolRecord*>(symbol_table) + i; }
 
+// The table's own hash clusters names that differ only in their last
+// characters, so a lookup that probed the table alone would compare a long
+// run of names. Two native structures beside the table answer the same
+// questions as that probe without walking the runs:
+// - by_name, an open-addressing index from a well-spread hash of the name
+//   to the entry that holds it (entry + 1; 0 empty);
+// - next_free, for every entry, an entry at or after it from which the
+//   first free entry is found by following the links (set-union with path
+//   halving; entry symbol_table_size stands for "none up to the end").
+// Entries are only ever filled, never freed, between two resets, so with
+// linear probing the probe's answer is the name's entry when it is there
+// and the first free entry from the table's hash otherwise.
+static std::vector<uint32_t> by_name;
+static std::vector<uint32_t> next_free;
+
+static uint32_t spread_hash(const char* name) {
+    uint32_t h = 2166136261u;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) h = (h ^ *p) * 16777619u;
+    return h ^ (h >> 15);
+}
+
 void reset_symbol_table() {
     for (uint32_t i = 0; i < symbol_table_size; ++i) *entry(i) = {0, 0, 0, NO_INDEX, NO_INDEX};
     free_symbol_count = symbol_table_size;
+    uint32_t capacity = 16;
+    while (capacity < 2 * symbol_table_size) capacity *= 2;
+    by_name.assign(symbol_table_size ? capacity : 0, 0);
+    next_free.resize(symbol_table_size + 1);
+    for (uint32_t i = 0; i <= symbol_table_size; ++i) next_free[i] = i;
 }
 
 uint32_t symbol_hash(const char* name) {
@@ -35,16 +62,37 @@ static bool same_name(const SymbolRecord* e, const char* name) {
     return std::strcmp(reinterpret_cast<const char*>(cell_data_bytes(e->name)), name) == 0;
 }
 
-// Probes from the name's hash with wrap-around; answers the matching entry,
-// or the first free one, or -1 after one full probe of a full table.
-static int32_t probe(const char* name) {
-    uint32_t i = symbol_hash(name);
-    for (uint32_t n = 0; n < symbol_table_size; ++n) {
-        SymbolRecord* e = entry(i);
-        if (e->name == 0 || same_name(e, name)) return static_cast<int32_t>(i);
-        if (++i == symbol_table_size) i = 0;
+// The first free entry at or after i, or symbol_table_size.
+static uint32_t first_free_from(uint32_t i) {
+    while (next_free[i] != i) {
+        next_free[i] = next_free[next_free[i]];
+        i = next_free[i];
     }
-    return -1;
+    return i;
+}
+
+// Where the name sits in by_name, or the empty place it would take.
+static uint32_t name_place(const char* name) {
+    uint32_t mask = static_cast<uint32_t>(by_name.size()) - 1;
+    uint32_t at = spread_hash(name) & mask;
+    while (by_name[at] != 0 && !same_name(entry(by_name[at] - 1), name)) at = (at + 1) & mask;
+    return at;
+}
+
+// The answer of a probe from the name's hash with wrap-around: the matching
+// entry, or the first free one, or -1 when the table is full.
+static int32_t probe(const char* name) {
+    if (symbol_table_size == 0) return -1;
+    if (uint32_t found = by_name[name_place(name)]) return static_cast<int32_t>(found - 1);
+    uint32_t i = first_free_from(symbol_hash(name));
+    if (i == symbol_table_size) i = first_free_from(0);
+    return i == symbol_table_size ? -1 : static_cast<int32_t>(i);
+}
+
+// Records a newly filled entry in both structures.
+static void note_filled(uint32_t i, const char* name) {
+    by_name[name_place(name)] = i + 1;
+    next_free[i] = i + 1;
 }
 
 // The name may lie in the heap, which making its string can move: it is
@@ -73,6 +121,7 @@ Value intern_symbol(const char* name, Value value, bool literal) {
     }
     e = entry(static_cast<uint32_t>(i));  // the allocations above never move the table
     e->name = name_value;
+    note_filled(static_cast<uint32_t>(i), reinterpret_cast<const char*>(cell_data_bytes(name_value)));
     e->value = value;
     --free_symbol_count;
     return symbol_of_index(static_cast<uint32_t>(i));

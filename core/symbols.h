@@ -59,6 +59,4 @@ extern Value sym_nil;
 extern Value sym_toplevel;
 extern Value sym_cancel;
 
-void symbols_module_init();
-
 }  // namespace tolvar

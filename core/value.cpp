@@ -6,7 +6,7 @@
 
 #include "core/errors.h"
 #include "core/memory.h"
-#include "library/strings.h"
+#include "core/strings.h"
 
 namespace tolvar {
 

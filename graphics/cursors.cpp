@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "core/startup.h"
+#include "core/host.h"
 
 namespace tolvar {
 

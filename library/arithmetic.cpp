@@ -52,11 +52,23 @@ static Number product_of(const Value* args) {
     return Number::of_signed(static_cast<int32_t>(product));
 }
 
-static Value p_plus(Value* args) { return number_value(sum_of(args)); }
+// Two integers, the most frequent case, need neither the walk nor a box
+// unless the result leaves the integer range. (An integer is never the end
+// marker, so each test may read the next word.)
+static inline bool two_integers(const Value* args) {
+    return is_fixnum(args[0]) && is_fixnum(args[1]) && args[2] == end_marker;
+}
+static inline Value integer_result(int32_t n) { return fits_fixnum(n) ? make_fixnum(n) : long_to_value(n); }
+
+static Value p_plus(Value* args) {
+    if (two_integers(args)) return integer_result(fixnum_payload(args[0]) + fixnum_payload(args[1]));
+    return number_value(sum_of(args));
+}
 static Value p_times(Value* args) { return number_value(product_of(args)); }
 
 static Value p_minus(Value* args) {
     if (args[0] == end_marker) raise_error(ERR_TYPE, nil);
+    if (two_integers(args)) return integer_result(fixnum_payload(args[0]) - fixnum_payload(args[1]));
     Number a = read_number(args[0]);
     if (args[1] == end_marker) {
         if (a.kind == Number::SIGNED) return long_to_value(static_cast<int32_t>(0u - a.bits));

@@ -6,7 +6,7 @@
 #include "core/memory.h"
 #include "core/registration.h"
 #include "core/vectors.h"
-#include "library/vectors.h"
+#include "library/modules.h"
 
 namespace tolvar {
 

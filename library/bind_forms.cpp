@@ -8,9 +8,12 @@
 #include "core/eval.h"
 #include "core/frames.h"
 #include "core/registration.h"
+#include "core/rooted_value.h"
 #include "core/symbols.h"
 #include "library/hash_tables.h"
-#include "library/rooted_value.h"
+#include "library/modules.h"
+#include "library/native_links.h"
+#include "library/native_properties.h"
 
 namespace tolvar {
 
@@ -97,6 +100,17 @@ static Value s_bind_optionals(Value forms) {
     return eval_sequence(form_rest(form_rest(forms)));
 }
 
+// Each target is given the property of its name of self's native object:
+// what the constructor list gives, else the slot's initial value.
+static Value s_bind_properties(Value forms) {
+    PersistenceObject* object = self_persistence_object();
+    for (Value targets = form_first(forms); is_pair(targets); targets = cdr(targets)) {
+        Value target = car(targets);
+        bind_variable(target, cpp_object_property(object, target_name(target)));
+    }
+    return eval_sequence(form_rest(forms));
+}
+
 void record_struct_definition(Value name, Value field_tree) { hash_table_put(struct_table, name, field_tree); }
 
 // Walks the field tree and the value together; each field name takes the
@@ -133,6 +147,7 @@ void bind_forms_module_init() {
     register_special("bind", s_bind);
     register_special("bind-keywords", s_bind_keywords);
     register_special("bind-optionals", s_bind_optionals);
+    register_special("bind-properties", s_bind_properties);
     register_special("bind-struct", s_bind_struct);
 }
 

@@ -21,6 +21,4 @@ Value keyword_arg_value(Value name, Value list);
 // definition replaces an earlier one.
 void record_struct_definition(Value name, Value field_tree);
 
-void bind_forms_module_init();
-
 }  // namespace tolvar

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "core/errors.h"
+#include "core/object_records.h"
 #include "core/symbols.h"
 #include "library/classes.h"
-#include "library/object_records.h"
 
 namespace tolvar {
 

@@ -7,9 +7,10 @@
 #include "core/errors.h"
 #include "core/eval.h"
 #include "core/memory.h"
+#include "core/object_records.h"
 #include "core/symbols.h"
 #include "library/lists.h"
-#include "library/object_records.h"
+#include "library/types.h"
 
 namespace tolvar {
 
@@ -17,9 +18,6 @@ Value sym_obj_root = nil;
 Value obj_root_class = nil;
 Value sym_system_p = nil;
 Value sym_system_classes = nil;
-
-// Only the very first class made (obj-root) has no parent.
-static bool first_class = true;
 
 constexpr uint32_t MIN_TABLE_ENTRIES = 200;
 constexpr uint32_t MAX_TABLE_ENTRIES = (0xFFFF - 2) / 4;
@@ -97,8 +95,8 @@ Value make_language_class(const char* name, Factory factory, Value parents) {
     r->name = symbol;
     r->factory = reinterpret_cast<uint32_t>(factory);
     r->genealogy = genealogy;
-    if (parents == nil && !first_class) parents = obj_root_class;
-    first_class = false;
+    // Only the very first class made, obj-root itself, has no parent.
+    if (parents == nil && obj_root_class != nil) parents = obj_root_class;
     if (is_class(parents)) parents = cons(parents, nil);
     for (Value p = parents; is_pair(p); p = cdr(p)) link_one_parent(klass, car(p));
     set_symbol_value(symbol, klass);
@@ -152,7 +150,7 @@ bool class_in_genealogy(Value klass, Value ancestor) {
     return false;
 }
 
-bool is_mixin_class(Value v) { return is_class(v) && !class_in_genealogy(v, obj_root_class); }
+bool is_mixin_class(Value v) { return is_class(v) && !type_match(v, sym_obj_root); }
 
 Value value_in_object_context(Value object, Value symbol) {
     struct Restore {

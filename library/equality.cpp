@@ -3,10 +3,12 @@
 
 #include <cstring>
 
+#include "core/reals.h"
 #include "core/registration.h"
+#include "core/strings.h"
 #include "core/symbols.h"
-#include "library/reals.h"
-#include "library/strings.h"
+#include "core/unification.h"
+#include "library/modules.h"
 
 namespace tolvar {
 
@@ -18,18 +20,6 @@ static uint16_t body_count(Value v) {
 }
 
 static const Value* vector_elements(Value v) { return reinterpret_cast<const Value*>(cell_data_bytes(v) + 2); }
-
-bool values_eqv(Value a, Value b) {
-    if (a == b) return true;
-    uint32_t tag = tag_of(a);
-    if (tag != tag_of(b)) return false;
-    switch (tag) {
-    case T_REAL: return real_value(a) == real_value(b);
-    case T_VECTOR:
-    case T_ARRAY: return body_count(a) == 0 && body_count(b) == 0;
-    default: return false;
-    }
-}
 
 static bool strings_equal(Value a, Value b) {
     if (is_symbol(b)) b = symbol_record(b)->name;
@@ -98,6 +88,8 @@ static Value p_procedure(Value v) {
 }
 
 void equality_module_init() {
+    // Unification compares atoms as equal? does.
+    prolog_atoms_equal = values_equal;
     register_subr2("eq?", p_eq);
     register_subr2("neq?", p_neq);
     register_subr2("eqv?", p_eqv);

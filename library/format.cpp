@@ -16,15 +16,16 @@
 
 #include "core/errors.h"
 #include "core/frames.h"
+#include "core/number_text.h"
 #include "core/printer.h"
+#include "core/reals.h"
 #include "core/registration.h"
+#include "core/rooted_value.h"
 #include "core/streams.h"
-#include "library/number_text.h"
-#include "library/reals.h"
-#include "library/rooted_value.h"
-#include "library/string_output.h"
-#include "library/strings.h"
-#include "library/value_text.h"
+#include "core/string_output.h"
+#include "core/strings.h"
+#include "core/value_text.h"
+#include "library/modules.h"
 
 namespace tolvar {
 

@@ -17,6 +17,4 @@ struct FormatResources {
 };
 extern FormatResources format_resources;
 
-void format_module_init();
-
 }  // namespace tolvar

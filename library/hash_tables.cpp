@@ -7,6 +7,7 @@
 #include "core/memory.h"
 #include "core/registration.h"
 #include "core/symbols.h"
+#include "library/modules.h"
 
 namespace tolvar {
 

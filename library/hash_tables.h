@@ -17,6 +17,4 @@ Value make_hash_table();
 Value hash_table_get(Value table, Value key, Value fallback);
 void hash_table_put(Value table, Value key, Value value);
 
-void hash_tables_module_init();
-
 }  // namespace tolvar

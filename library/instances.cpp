@@ -7,9 +7,9 @@
 #include "core/errors.h"
 #include "core/eval.h"
 #include "core/memory.h"
+#include "core/object_records.h"
 #include "core/symbols.h"
 #include "library/classes.h"
-#include "library/object_records.h"
 #include "library/slots.h"
 
 namespace tolvar {
@@ -147,12 +147,6 @@ Value instantiate_class(Value klass) {
         set_native_slot(instance, d, slot_block(descriptor_block(d))->default_value);
     }
     return instance;
-}
-
-uint32_t instance_body_size(const uint8_t* body) {
-    Value size;
-    std::memcpy(&size, body + offsetof(InstanceHeader, own_size), 4);
-    return static_cast<uint32_t>(fixnum_payload(size));
 }
 
 Value self_slot_descriptor(Value name) { return object_slot_by_index(class_of(self), name); }

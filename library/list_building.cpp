@@ -12,26 +12,7 @@
 
 namespace tolvar {
 
-void ListBuilder::add(Value v) {
-    Value pair = cons(v, nil);
-    if (last_ == nil) head_ = pair;
-    else set_cdr_raw(last_, pair);
-    last_ = pair;
-}
-
-void ListBuilder::finish(Value tail) {
-    if (last_ == nil) head_ = tail;
-    else set_cdr_raw(last_, tail);
-}
-
 Value list_from_vector(const Value* values) { return vector_to_list(values); }
-
-Value nconc2(Value a, Value b) {
-    if (a == nil) return b;
-    Value last = last_pair_of(a);
-    if (is_pair(last)) set_cdr_raw(last, b);
-    return a;
-}
 
 // Every list before the last non-nil one is copied; that one is shared.
 Value append_from_vector(const Value* lists) {

@@ -81,11 +81,6 @@ static Value next_key(Value key_pair) {
     return is_pair(value_pair) ? cdr(value_pair) : nil;
 }
 
-static Value value_after(Value key_pair) {
-    Value value_pair = cdr(key_pair);
-    return is_pair(value_pair) ? car(value_pair) : nil;
-}
-
 Value plist_tail(Value key, Value plist) {
     for (; is_pair(plist); plist = next_key(plist)) {
         if (car(plist) == key) return plist;
@@ -132,7 +127,7 @@ static Value p_getprop(Value key, Value plist) { return plist_tail(key, plist); 
 
 static Value p_getf(Value key, Value plist, Value fallback) {
     Value tail = plist_tail(key, plist);
-    return tail == nil ? fallback : value_after(tail);
+    return tail == nil ? fallback : plist_value(tail);
 }
 
 static Value p_remprop(Value key, Value plist) {
@@ -150,7 +145,7 @@ static Value p_remprop(Value key, Value plist) {
 }
 
 static Value p_for_each_property(Value function, Value plist) {
-    for (; is_pair(plist); plist = next_key(plist)) apply_value(function, car(plist), value_after(plist));
+    for (; is_pair(plist); plist = next_key(plist)) apply_value(function, car(plist), plist_value(plist));
     return no_value;
 }
 

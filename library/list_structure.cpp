@@ -57,24 +57,11 @@ Value list_nth_from_end(Value list, int32_t n) {
     return n < 0 || index < 0 ? nil : list_nth(list, index);
 }
 
-Value last_pair_of(Value v) {
-    if (!is_pair(v)) return v;
-    while (is_pair(cdr(v))) v = cdr(v);
-    return v;
-}
-
 Value list_reverse(Value list) {
     if (!is_pair(list) || !is_pair(cdr(list))) return list;
     Value reversed = nil;
     for (; is_pair(list); list = cdr(list)) reversed = cons(car(list), reversed);
     return reversed;
-}
-
-Value copy_list(Value list) {
-    ListBuilder copy;
-    for (; is_pair(list); list = cdr(list)) copy.add(car(list));
-    copy.finish(list);
-    return copy.list();
 }
 
 Value list_copy_tree(Value v) {
@@ -153,7 +140,7 @@ static Value p_subseq(Value list, Value start, Value end) {
 
 static Value p_reverse(Value list) { return list_reverse(list); }
 
-static Value p_reverse_in_place(Value list) {
+Value list_reverse_in_place(Value list) {
     Value reversed = nil;
     while (is_pair(list)) {
         Value next = cdr(list);
@@ -311,7 +298,7 @@ void register_list_structure() {
     register_subr2("reversed-ref", p_reversed_ref);
     register_subr3("subseq", p_subseq);
     register_subr1("reverse", p_reverse);
-    register_subr1("reverse!", p_reverse_in_place);
+    register_subr1("reverse!", list_reverse_in_place);
     register_subr1("copy-list", p_copy_list);
     register_subr1("copy-tree", p_copy_tree);
     register_subr1("transpose", p_transpose);

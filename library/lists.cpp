@@ -2,6 +2,7 @@
 #include "library/lists.h"
 
 #include "library/list_primitives.h"
+#include "library/modules.h"
 
 namespace tolvar {
 

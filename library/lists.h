@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/list_builder.h"
 #include "core/value.h"
 
 namespace tolvar {
@@ -21,8 +22,6 @@ Value list_nth(Value list, int32_t n);
 // has n elements or fewer.
 Value list_nth_from_end(Value list, int32_t n);
 int32_t list_length(Value list);
-// The last pair; nil for nil; any other value itself.
-Value last_pair_of(Value v);
 // The last element; nil for nil.
 Value list_last(Value list);
 
@@ -40,11 +39,12 @@ Value assq(Value key, Value alist);
 Value assoc(Value key, Value alist, Value key_function, Value test);
 // The tail of a property list that starts at the key (keys by identity).
 Value plist_tail(Value key, Value plist);
+// The value of the key that starts such a tail; nil when it has none.
+inline Value plist_value(Value tail) { return is_pair(cdr(tail)) ? car(cdr(tail)) : nil; }
 
-// a with its last pair's cdr set to b; b when a is nil.
-Value nconc2(Value a, Value b);
 Value list_reverse(Value list);
-Value copy_list(Value list);
+// The list reversed by turning its pairs around (reverse!).
+Value list_reverse_in_place(Value list);
 Value list_copy_tree(Value v);
 // Removes the first element identical to the item, in place.
 Value list_delq(Value item, Value list);
@@ -61,20 +61,5 @@ template <typename... A> Value append_from_args(A... lists) {
     const Value vector[] = {static_cast<Value>(lists)..., end_marker};
     return append_from_vector(vector);
 }
-
-// Builds a fresh list front to back.
-class ListBuilder {
-public:
-    void add(Value v);
-    Value list() const { return head_; }
-    // Ends the list with tail instead of nil.
-    void finish(Value tail);
-
-private:
-    Value head_ = nil;
-    Value last_ = nil;
-};
-
-void lists_module_init();
 
 }  // namespace tolvar

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/errors.h"
-#include "library/reals.h"
+#include "core/reals.h"
 
 namespace tolvar {
 

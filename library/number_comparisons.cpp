@@ -52,8 +52,14 @@ static const Value* last_of(const Value* args) {
     return args;
 }
 
-// Every neighbouring pair, from the last pair to the first.
-static Value compare(Relation r, const Value* args) {
+// Every neighbouring pair, from the last pair to the first. Inline in each
+// comparison, so that the relation is a constant there.
+[[gnu::always_inline]] static inline Value compare(Relation r, const Value* args) {
+    // Two integers, the most frequent case (an integer is never the end
+    // marker, so each test may read the next word).
+    if (is_fixnum(args[0]) && is_fixnum(args[1]) && args[2] == end_marker) {
+        return holds(r, fixnum_payload(args[0]), fixnum_payload(args[1])) ? t_object : nil;
+    }
     for (const Value* p = last_of(args); p > args; --p) {
         if (!pair_holds(r, p[-1], p[0])) return nil;
     }

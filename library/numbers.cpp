@@ -1,6 +1,7 @@
 // The number module's initialisation.
 #include "library/numbers.h"
 
+#include "library/modules.h"
 #include "library/number_arguments.h"
 
 namespace tolvar {

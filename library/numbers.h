@@ -1,7 +1,7 @@
 // The numeric tower: integers (24-bit immediates), longs and unsigned-longs
 // (boxed 32-bit words) and reals (boxed doubles). Integer arithmetic wraps
 // modulo 2^32; a result is boxed by its size. Reals are made and read
-// through library/reals.h.
+// through core/reals.h.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +21,5 @@ uint32_t random_below(uint32_t n);
 
 // 1 for 0, else n + ceiling(n / 2).
 int32_t progressive_growth_step(int32_t n);
-
-void numbers_module_init();
 
 }  // namespace tolvar

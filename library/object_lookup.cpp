@@ -6,9 +6,10 @@
 #include "core/current_object.h"
 #include "core/eval.h"
 #include "core/object_context.h"
+#include "core/object_records.h"
 #include "core/symbols.h"
 #include "library/classes.h"
-#include "library/object_records.h"
+#include "library/object_system.h"
 #include "library/slots.h"
 
 namespace tolvar {
@@ -22,6 +23,13 @@ static Value find_override(Value symbol) {
         if (is_pair(a) && car(a) == symbol) return a;
     }
     return nil;
+}
+
+// The class-table entry of the symbol for self's class; a symbol that has
+// no selector index has no entry in any table.
+static inline Value class_entry(Value symbol) {
+    if (symbol_record(symbol)->selector == NO_INDEX) return unbound;
+    return object_slot_by_index(class_of(self), symbol);
 }
 
 static Value make_link_cell(Value reference, Value resolved) {
@@ -49,24 +57,24 @@ static Value slot_value(Value symbol, Value descriptor) {
     return resolved;
 }
 
-Value object_symbol_value(Value symbol) {
+static Value lookup_value(Value symbol) {
     Value override = find_override(symbol);
     if (override != nil) return cdr(override);
     const SymbolRecord* r = symbol_record(symbol);
     if (owner_is_class(r->owner)) return r->value;
-    Value e = object_slot_by_index(class_of(self), symbol);
+    Value e = class_entry(symbol);
     if (e == unbound) return symbol_global_value(symbol);
     if (!is_slot_descriptor(e)) return e;
     if (!slot_block(descriptor_block(e))->allocate) return symbol_global_value(symbol);
     return slot_value(symbol, e);
 }
 
-bool object_symbol_bound(Value symbol) {
+static bool lookup_bound(Value symbol) {
     Value override = find_override(symbol);
     if (override != nil) return cdr(override) != no_value;
     const SymbolRecord* r = symbol_record(symbol);
     if (owner_is_class(r->owner)) return r->value != no_value && class_in_genealogy(class_of(self), r->owner);
-    Value e = object_slot_by_index(class_of(self), symbol);
+    Value e = class_entry(symbol);
     if (e == unbound) return symbol_global_value(symbol) != no_value;
     if (!is_slot_descriptor(e)) return e != no_value;
     SlotBlock* b = slot_block(descriptor_block(e));
@@ -75,7 +83,27 @@ bool object_symbol_bound(Value symbol) {
     return get_native_slot(self, e) != no_value;
 }
 
-void set_object_symbol_value(Value symbol, Value value) {
+static bool lookup_both(Value symbol, Value* value) {
+    Value override = find_override(symbol);
+    if (override != nil) return (*value = cdr(override)) != no_value;
+    const SymbolRecord* r = symbol_record(symbol);
+    if (owner_is_class(r->owner)) {
+        *value = r->value;
+        return r->value != no_value && class_in_genealogy(class_of(self), r->owner);
+    }
+    Value e = class_entry(symbol);
+    if (e == unbound) return (*value = symbol_global_value(symbol)) != no_value;
+    if (!is_slot_descriptor(e)) return (*value = e) != no_value;
+    SlotBlock* b = slot_block(descriptor_block(e));
+    if (!b->allocate) return (*value = symbol_global_value(symbol)) != no_value;
+    if (b->link) {
+        *value = slot_value(symbol, e);
+        return true;
+    }
+    return (*value = get_native_slot(self, e)) != no_value;
+}
+
+static void lookup_set(Value symbol, Value value) {
     Value klass = class_of(self);
     Value e = object_slot_by_index(klass, symbol);
     if (e == unbound) {
@@ -98,6 +126,13 @@ void set_object_symbol_value(Value symbol, Value value) {
     Value stored = get_native_slot(self, e);
     if (tag_of(stored) == T_LINK) set_cdr_raw(stored, value);
     else set_native_slot(self, e, make_link_cell(no_value, value));
+}
+
+void install_object_lookup() {
+    object_symbol_bound = lookup_bound;
+    object_symbol_value = lookup_value;
+    object_symbol_lookup = lookup_both;
+    set_object_symbol_value = lookup_set;
 }
 
 }  // namespace tolvar

@@ -1,15 +1,22 @@
 // The object system's primitives over classes, instances, slots and
 // overrides, and its module initialisation, which makes obj-root.
+#include "core/clause_primitives.h"
 #include "core/current_object.h"
 #include "core/errors.h"
 #include "core/eval.h"
 #include "core/frames.h"
 #include "core/memory.h"
+#include "core/object_records.h"
 #include "core/registration.h"
 #include "core/symbols.h"
 #include "library/classes.h"
-#include "library/object_records.h"
+#include "library/modules.h"
+#include "library/native_links.h"
+#include "library/native_objects.h"
+#include "library/native_properties.h"
+#include "library/object_system.h"
 #include "library/slots.h"
+#include "library/types.h"
 
 namespace tolvar {
 
@@ -33,7 +40,7 @@ static Value make_united_class(Value name, Value* parents, bool add_root) {
     r->genealogy = genealogy;
     r->united = 1;
     for (Value* p = parents; *p != end_marker; ++p) link_parent_class(klass, *p);
-    if (add_root && !class_in_genealogy(klass, obj_root_class)) link_parent_class(klass, obj_root_class);
+    if (add_root && !type_match(klass, sym_obj_root)) link_parent_class(klass, obj_root_class);
     add_to_system_classes(klass);
     return klass;
 }
@@ -62,7 +69,7 @@ static Value p_object_slots(Value o) {
     return names;
 }
 
-static Value p_object_opened() { return truth(is_object(self) && instance_header(self)->native_link != nil); }
+static Value p_object_opened() { return truth(object_opened(self)); }
 static Value p_class_table_size(Value c) { return make_fixnum(class_record(check_class(c))->table_size); }
 static Value p_class_united(Value c) { return truth(class_record(check_class(c))->united != 0); }
 
@@ -163,6 +170,16 @@ static Value p_remove_override(Value x) {
     return no_value;
 }
 
+static Value p_initialize_setable_slots() {
+    initialize_setable_slots(self_persistence_object());
+    return no_value;
+}
+
+static Value p_initialize_writable_slots() {
+    initialize_writable_slots(self_persistence_object());
+    return no_value;
+}
+
 // The name's meaning without overrides.
 static Value meaning_below_overrides(Value name) {
     const SymbolRecord* r = symbol_record(name);
@@ -193,8 +210,15 @@ static Value s_overriden(Value forms) {
     return meaning_below_overrides(name);
 }
 
+// A clause's name gets a selector index, as a method's does.
+static void clause_selector(Value name) { ensure_selector_index(no_current_object, name, true); }
+
 void object_system_module_init() {
+    prolog_clause_selector = clause_selector;
     install_link_primitives();
+    install_object_lookup();
+    install_object_definitions();
+    install_object_printing();
     intern_slot_keywords();
     define_global("superclass", no_value);
     sym_find_link = define_global("find-link", no_value);
@@ -210,7 +234,10 @@ void object_system_module_init() {
     sym_obj_root = define_global("obj-root", no_value);
     sym_system_p = define_global("System?", t_object);
     sym_system_classes = define_global("System-Classes", nil);
-    obj_root_class = make_language_class("obj-root", nullptr, nil);
+    install_native_object_hooks();
+    first_unite = true;
+    obj_root_class = nil;
+    obj_root_class = make_language_class("obj-root", reinterpret_cast<Factory>(root_object_factory), nil);
 
     register_subr_rest1("new-class", p_new_class);
     register_subr_rest1("new-mixin", p_new_mixin);
@@ -256,6 +283,8 @@ void object_system_module_init() {
     register_subr2("write-slot", p_write_slot);
     register_subr2("add-override", p_add_override);
     register_subr1("remove-override", p_remove_override);
+    register_subr0("initialize-setable-slots", p_initialize_setable_slots);
+    register_subr0("initialize-writable-slots", p_initialize_writable_slots);
     register_special("overriden", s_overriden);
 }
 

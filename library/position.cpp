@@ -5,10 +5,10 @@
 
 #include "core/memory.h"
 #include "core/registration.h"
+#include "core/strings.h"
 #include "core/vectors.h"
 #include "library/lists.h"
-#include "library/sets.h"
-#include "library/strings.h"
+#include "library/modules.h"
 
 namespace tolvar {
 

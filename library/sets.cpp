@@ -4,9 +4,9 @@
 #include "core/eval.h"
 #include "core/memory.h"
 #include "core/registration.h"
+#include "core/rooted_value.h"
 #include "library/lists.h"
-#include "library/rooted_value.h"
-#include "library/sets.h"
+#include "library/modules.h"
 
 namespace tolvar {
 

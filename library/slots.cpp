@@ -9,9 +9,9 @@
 #include "core/errors.h"
 #include "core/eval.h"
 #include "core/memory.h"
+#include "core/object_records.h"
 #include "core/symbols.h"
 #include "library/classes.h"
-#include "library/object_records.h"
 
 namespace tolvar {
 

@@ -6,14 +6,15 @@
 
 #include "core/errors.h"
 #include "core/handles.h"
+#include "core/number_text.h"
 #include "core/registration.h"
+#include "core/rooted_value.h"
+#include "core/string_output.h"
+#include "core/strings.h"
 #include "core/symbols.h"
+#include "core/value_text.h"
 #include "library/characters.h"
-#include "library/number_text.h"
-#include "library/rooted_value.h"
-#include "library/string_output.h"
-#include "library/strings.h"
-#include "library/value_text.h"
+#include "library/modules.h"
 
 namespace tolvar {
 

@@ -7,9 +7,9 @@
 #include "core/native_stack.h"
 #include "core/symbols.h"
 #include "library/lists.h"
-#include "library/number_text.h"
-#include "library/rooted_value.h"
-#include "library/strings.h"
+#include "core/number_text.h"
+#include "core/rooted_value.h"
+#include "core/strings.h"
 
 namespace tolvar {
 
@@ -236,7 +236,8 @@ bool Matcher::match_atom(TextSpan span, Value pattern) const {
 }
 
 // start: the position just before the first element still to match (the
-// opening bracket at first, then the last byte of the element matched);
+// opening bracket at first), or just before the closing bracket when none
+// is left;
 // end: just after the closing bracket. Plain elements are matched in a
 // loop, so a long list costs no native stack.
 bool Matcher::match_list(int32_t start, int32_t end, Value pattern) {
@@ -267,7 +268,7 @@ bool Matcher::match_list(int32_t start, int32_t end, Value pattern) {
             return true;
         }
         if (rest == nil || is_pair(rest)) {
-            start = element.end - 1;
+            start = text_.skip_blanks(element.end) - 1;  // just before the next element or the bracket
             pattern = rest;
             continue;
         }

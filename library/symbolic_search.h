@@ -37,9 +37,10 @@ public:
     // it is a list or a prefixed expression, else past it; closing brackets
     // are passed over. From an empty span, the first expression at its start.
     TextSpan next_expression(TextSpan current, bool enter) const;
+    // The first byte at or after p that is no blank and in no comment.
+    int32_t skip_blanks(int32_t p) const;
 
 private:
-    int32_t skip_blanks(int32_t p) const;
     int32_t skip_comment(int32_t p) const;  // p on ";": answers the line end
     int32_t string_end(int32_t p) const;    // p on '"': after the closing quote, or -1
     TextSpan scan_list(int32_t p) const;

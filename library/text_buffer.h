@@ -15,7 +15,4 @@ namespace tolvar {
 int32_t text_line_start(const uint8_t* text, int32_t length, int32_t offset);
 int32_t text_line_end(const uint8_t* text, int32_t length, int32_t offset);
 
-// Defines Symbolic-Token and registers the primitives.
-void text_buffer_module_init();
-
 }  // namespace tolvar

@@ -8,10 +8,11 @@
 #include "core/registration.h"
 #include "core/symbols.h"
 #include "library/character_sets.h"
-#include "library/strings.h"
+#include "library/modules.h"
+#include "core/strings.h"
 #include "library/symbolic_search.h"
 #include "library/text_buffer.h"
-#include "library/value_text.h"
+#include "core/value_text.h"
 
 namespace tolvar {
 
@@ -169,8 +170,10 @@ int32_t text_line_end(const uint8_t* text, int32_t length, int32_t offset) {
     return length;
 }
 
-// ed-line-start and ed-line-end are methods of the text control's class,
-// registered with that class over text_line_start and text_line_end.
+// Defines Symbolic-Token, then registers the primitives. ed-line-start and
+// ed-line-end are methods of the text control's class (obj-text), which the
+// text layer registers on that class over text_line_start and
+// text_line_end once the class exists.
 void text_buffer_module_init() {
     define_global("Symbolic-Token", cons(nil, nil));
     register_subr_marked6("search-symbolic", p_search_symbolic);

@@ -4,10 +4,10 @@
 #include "core/errors.h"
 #include "core/memory.h"
 #include "core/registration.h"
+#include "core/rooted_value.h"
 #include "core/vectors.h"
 #include "library/lists.h"
-#include "library/rooted_value.h"
-#include "library/vectors.h"
+#include "library/modules.h"
 
 namespace tolvar {
 

@@ -13,11 +13,11 @@
 #include <new>
 
 #include "core/errors.h"
-#include "library/strings.h"
+#include "core/strings.h"
 #include "system/database_chain.h"
 #include "system/database_format.h"
 #include "system/file_errors.h"
-#include "system/internal_error.h"
+#include "core/seams.h"
 
 namespace tolvar {
 
@@ -60,7 +60,7 @@ void report_overlap(DatabaseFile* db) {
     struct Reset {
         ~Reset() { alert_database = nullptr; }
     } reset;
-    internal_error_alert("Bad Record Compaction");
+    seam::internal_error_alert("Bad Record Compaction");
     if (alert_database_discarded) {
         alert_database = nullptr;
         raise_error(ERR_FILE_BUSY, make_string_from_c(alert_database_path.c_str()));

@@ -20,10 +20,11 @@
 #include "core/streams.h"
 #include "core/symbols.h"
 #include "core/vectors.h"
-#include "library/strings.h"
+#include "core/strings.h"
 #include "system/database_chain.h"
 #include "system/database_records.h"
 #include "system/databases.h"
+#include "system/modules.h"
 #include "system/pathnames.h"
 
 namespace tolvar {

@@ -14,7 +14,4 @@ bool is_database_file(const char* path);
 // as it was, and the others are closed still.
 void close_all_databases();
 
-// The primitives, the global Compact-Databases? and the record printer.
-void database_module_init();
-
 }  // namespace tolvar

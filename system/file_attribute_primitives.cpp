@@ -10,7 +10,7 @@
 #include "core/errors.h"
 #include "core/handles.h"
 #include "core/registration.h"
-#include "library/strings.h"
+#include "core/strings.h"
 #include "system/file_errors.h"
 #include "system/file_primitives.h"
 #include "system/file_types.h"

@@ -14,6 +14,7 @@
 #include "system/load.h"
 #include "system/pathnames.h"
 #include "system/temp_files.h"
+#include "system/modules.h"
 
 namespace tolvar {
 

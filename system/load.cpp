@@ -6,8 +6,8 @@
 #include "core/event_poll.h"
 #include "core/frames.h"
 #include "core/reader.h"
+#include "core/seams.h"
 #include "core/symbols.h"
-#include "graphics/cursors.h"
 #include "system/file_errors.h"
 
 namespace tolvar {
@@ -44,7 +44,7 @@ void load_text_handle(Handle text, Value load_value) {
 }
 
 void load_file(Value pathname) {
-    show_watch_cursor();
+    seam::show_watch_cursor();
     OsFile* file = open_file_by_pathname(pathname, 0, false);
     int32_t size = os_file_size_checked(file);
     if (size <= 0) {

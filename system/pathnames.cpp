@@ -11,8 +11,8 @@
 #include "core/errors.h"
 #include "core/eval.h"
 #include "core/memory.h"
+#include "core/strings.h"
 #include "core/symbols.h"
-#include "library/strings.h"
 #include "system/directory_search.h"
 
 namespace tolvar {

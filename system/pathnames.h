@@ -42,6 +42,5 @@ Value find_preference_folder();                    // the Windows directory
 
 // Defines tolvar-dir, appl-dir and system-dir (a bound name keeps its value).
 void define_directory_globals();
-void pathname_module_init();
 
 }  // namespace tolvar

@@ -7,12 +7,14 @@
 #include "core/errors.h"
 #include "core/handles.h"
 #include "core/registration.h"
-#include "library/lists.h"
-#include "library/strings.h"
+#include "core/list_builder.h"
+#include "core/strings.h"
 #include "system/file_errors.h"
 #include "system/help_resources.h"
+#include "system/modules.h"
 #include "system/pathnames.h"
 #include "system/resource_manager.h"
+#include "system/resource_printing.h"
 
 namespace tolvar {
 
@@ -245,6 +247,7 @@ Value p_resource_fork_exists(Value pathname) {
 }  // namespace
 
 void resource_files_module_init() {
+    install_resource_printer();
     register_subr1("openresfile", p_openresfile);
     register_subr1("closeresfile", p_closeresfile);
     register_subr0("reserror", p_reserror);

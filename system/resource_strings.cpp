@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "core/handles.h"
-#include "library/strings.h"
+#include "core/strings.h"
 #include "system/resource_manager.h"
 
 namespace tolvar {

@@ -1,79 +1,26 @@
-// The orderly shut-down, the way out every path shares, the user-interface
-// language, and the screen and desktop primitives.
+// The system primitives: quit, the internal-error alert on demand, the
+// user-interface language, and the screen and desktop.
 #include <windows.h>
 
 #include "core/errors.h"
-#include "core/processes.h"
+#include "core/host.h"
 #include "core/registration.h"
-#include "core/startup.h"
-#include "graphics/patterns.h"
-#include "library/value_text.h"
-#include "library/strings.h"
-#include "system/databases.h"
-#include "system/internal_error.h"
-#include "system/quit.h"
-#include "text/picture_file.h"
-#include "ui/event_pump.h"
-#include "ui/movies.h"
+#include "core/seams.h"
+#include "core/strings.h"
+#include "core/value_text.h"
+#include "system/modules.h"
 
 namespace tolvar {
 
-int16_t language = 0;
-
-// Each step of the shut-down is guarded: a step that fails is reported and
-// the shut-down goes on with the next one.
-template <typename F>
-static void shutdown_step(F step) {
-    try {
-        step();
-    } catch (...) {
-    }
-}
-
-static bool quitting = false;
-
-void quit() {
-    // A quit that fails on its way (or a test's exit that returns) does
-    // not leave the next quit without its steps.
-    struct Done {
-        ~Done() { quitting = false; }
-    };
-    if (!quitting) {
-        Done done;
-        quitting = true;
-        shutdown_step([] { stop_all_movies(); });
-        shutdown_step([] {
-            if (frame_window) DestroyWindow(static_cast<HWND>(frame_window));
-        });
-        shutdown_step([] { destroy_process_queue(); });
-        shutdown_step([] { close_picture_file(); });
-        shutdown_step([] {
-            dispose_pattern(white_pattern);
-            dispose_pattern(black_pattern);
-            dispose_pattern(gray_pattern);
-            white_pattern = black_pattern = gray_pattern = nullptr;
-        });
-        shutdown_step([] { close_all_databases(); });
-        quit_now();
-        return;
-    }
-    quit_now();
-}
-
-void quit_now() {
-    PostQuitMessage(0);
-    while (!process_exit_requested) process_all_events();
-}
-
 static Value p_quit() {
-    quit();
+    seam::quit();
     return no_value;
 }
 
 static Value p_get_appl_creator() { raise_error(ERR_NOT_AVAILABLE, nil); }
 
 static Value p_debugger(Value v) {
-    internal_error_alert("%s", string_chars(value_to_string(v)));
+    seam::internal_error_alert("%s", string_chars(value_to_string(v)));
     return v;
 }
 

@@ -7,11 +7,12 @@
 #include <ctime>
 
 #include "core/errors.h"
+#include "core/host.h"
 #include "core/memory.h"
 #include "core/registration.h"
 #include "core/seams.h"
-#include "library/strings.h"
-#include "system/quit.h"
+#include "core/strings.h"
+#include "system/modules.h"
 
 namespace tolvar {
 

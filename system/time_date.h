@@ -18,6 +18,4 @@ void wait_ticks(int32_t n);
 
 bool is_leap_year(int16_t year);
 
-void time_module_init();
-
 }  // namespace tolvar

@@ -17,4 +17,7 @@ inline Value var(const char* name) { return make_value(T_VARIABLE, payload_of(co
 Value list(std::initializer_list<Value> elements);
 Value quoted(Value v);
 
+// Reads the first form of the text and evaluates it.
+Value eval_text(const char* text);
+
 }  // namespace tolvar::test

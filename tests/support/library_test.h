@@ -6,12 +6,12 @@
 #include <string>
 
 #include "core/eval.h"
+#include "core/number_text.h"
+#include "core/reals.h"
 #include "core/registration.h"
+#include "core/strings.h"
 #include "core/symbols.h"
 #include "library/lists.h"
-#include "library/number_text.h"
-#include "library/reals.h"
-#include "library/strings.h"
 #include "tests/support/test_support.h"
 
 namespace tolvar::test {

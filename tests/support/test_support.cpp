@@ -1,12 +1,17 @@
 #include "tests/support/test_support.h"
 
-#include "core/boot.h"
+#include <windows.h>
+
+#include <cstring>
+
 #include "core/collector.h"
+#include "core/eval.h"
 #include "core/frames.h"
 #include "core/handles.h"
+#include "core/host.h"
+#include "core/reader.h"
 #include "core/symbols.h"
 #include "tests/support/forms.h"
-#include "ui/event_pump.h"
 
 namespace tolvar::test {
 
@@ -32,7 +37,12 @@ void ZonesTest::TearDown() {
 
 void BootedTest::SetUp() {
     ZonesTest::SetUp();
-    boot_init();
+    boot_test_layers();
+}
+
+void BootedTest::TearDown() {
+    end_test_layers();
+    ZonesTest::TearDown();
 }
 
 Value list(std::initializer_list<Value> elements) {
@@ -42,6 +52,11 @@ Value list(std::initializer_list<Value> elements) {
 }
 
 Value quoted(Value v) { return list({sym("quote"), v}); }
+
+Value eval_text(const char* text) {
+    TextInput input(reinterpret_cast<const uint8_t*>(text), static_cast<int32_t>(std::strlen(text)));
+    return eval(read_top_level());
+}
 
 NoGcStress::NoGcStress() : saved_(gc_stress_interval) {
     gc_stress_interval = 0;
@@ -74,6 +89,17 @@ void AlertRecorder::answer_with(int button) { recorded_answer = button; }
 
 ExitGuard::ExitGuard() : guard_(seam::exit_process, throw_exit) {}
 ExitGuard::~ExitGuard() { process_exit_requested = false; }
+
+HostWindow::HostWindow()
+    : window_(CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, GetModuleHandleA(nullptr),
+                              nullptr)) {
+    frame_window = window_;
+}
+
+HostWindow::~HostWindow() {
+    frame_window = nullptr;
+    DestroyWindow(static_cast<HWND>(window_));
+}
 
 static void check_error(int32_t code, const Value* culprit, const std::function<void()>& f) {
     uint32_t before = error_count;

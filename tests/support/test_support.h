@@ -14,6 +14,15 @@
 
 namespace tolvar::test {
 
+// Defined by the test's layer (support/layer_boot.cpp). Before any test:
+// the program's services for the program's tests, nothing below them.
+void prepare_test_layers();
+// boot_init with the modules of the test's layer and those below it, in the
+// master order (the program's tests: the master table, as the program).
+void boot_test_layers();
+// Deletes what the booted modules made outside the zones.
+void end_test_layers();
+
 // A small profile: 4,000 symbols, 10,000 lisp words, 1,000 Prolog words,
 // 20,000 cells, 200,000 heap bytes, no growth.
 MemoryProfile small_profile();
@@ -40,10 +49,12 @@ private:
     ExitGuard* exit_guard_;
 };
 
-// The zones, with every module registered.
+// The zones, with the modules of the test's layer and those below it
+// registered; what the boot made outside the zones is deleted after.
 class BootedTest : public ZonesTest {
 protected:
     void SetUp() override;
+    void TearDown() override;
 };
 
 // Records every modal alert and answers with a chosen button.
@@ -86,6 +97,20 @@ public:
 
 private:
     uint32_t saved_;
+};
+
+// While alive, a hidden window stands as the program's frame window
+// (frame_window), for the tests below the window system.
+class HostWindow {
+public:
+    HostWindow();
+    ~HostWindow();
+    HostWindow(const HostWindow&) = delete;
+    HostWindow& operator=(const HostWindow&) = delete;
+    void* handle() const { return window_; }
+
+private:
+    void* window_;
 };
 
 // Runs f under a catch of the top level and expects it to raise a language

@@ -1,0 +1,23 @@
+# Refuses an include of a higher layer's header: a file of a layer includes
+# only headers of its own layer and of the layers below it
+# (cmake -DSOURCE_DIR=... -P layer_includes.cmake).
+set(layers core library system graphics ui text program)
+set(faults "")
+foreach(layer ${layers})
+    list(FIND layers ${layer} level)
+    file(GLOB_RECURSE files ${SOURCE_DIR}/${layer}/*.cpp ${SOURCE_DIR}/${layer}/*.h)
+    foreach(file ${files})
+        file(STRINGS ${file} includes REGEX "^#include \"[a-z]+/")
+        foreach(line ${includes})
+            string(REGEX REPLACE "^#include \"([a-z]+)/.*" "\\1" included ${line})
+            list(FIND layers ${included} included_level)
+            if(included_level GREATER level)
+                file(RELATIVE_PATH name ${SOURCE_DIR} ${file})
+                string(APPEND faults "\n  ${name}: ${line}")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+if(faults)
+    message(FATAL_ERROR "headers of a higher layer included:${faults}")
+endif()

@@ -1,0 +1,109 @@
+#include "ui/events/frame_window.h"
+
+#include <windows.h>
+#include <mmsystem.h>
+
+#include "core/eval.h"
+#include "core/host.h"
+#include "core/symbols.h"
+#include "graphics/cursors.h"
+#include "system/sound_playback.h"
+
+namespace tolvar {
+
+bool language_ready = false;
+bool black_client_until_first_window = false;
+
+static WNDPROC previous_client_proc = nullptr;
+
+constexpr UINT WM_RESTORE_CURSOR = WM_USER + 2;
+constexpr UINT MDI_FIRST_CHILD = 30000;
+
+static LRESULT CALLBACK mdi_client_proc(HWND client, UINT message, WPARAM wparam, LPARAM lparam) {
+    try {
+        return CallWindowProcA(previous_client_proc, client, message, wparam, lparam);
+    } catch (...) {
+        return 0;
+    }
+}
+
+static void create_mdi_client(HWND frame) {
+    CLIENTCREATESTRUCT ccs{};
+    ccs.hWindowMenu = nullptr;
+    ccs.idFirstChild = MDI_FIRST_CHILD;
+    HWND client = CreateWindowExA(0, "MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | MDIS_ALLCHILDSTYLES,
+                                  0, 0, 0, 0, frame, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(MDI_FIRST_CHILD)),
+                                  static_cast<HINSTANCE>(app_instance), &ccs);
+    mdi_client_window = client;
+    if (client) {
+        previous_client_proc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(client, GWLP_WNDPROC));
+        SetWindowLongPtrA(client, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(mdi_client_proc));
+    }
+}
+
+static void destroy_mdi_children() {
+    HWND client = static_cast<HWND>(mdi_client_window);
+    if (!client) return;
+    ShowWindow(client, SW_HIDE);
+    for (;;) {
+        HWND child = GetWindow(client, GW_CHILD);
+        while (child && GetWindow(child, GW_OWNER)) child = GetWindow(child, GW_HWNDNEXT);
+        if (!child) break;
+        SendMessageA(client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(child), 0);
+    }
+}
+
+// No exception may leave toward Windows.
+static LRESULT CALLBACK frame_window_proc(HWND frame, UINT message, WPARAM wparam, LPARAM lparam) {
+    try {
+        HWND client = static_cast<HWND>(mdi_client_window);
+        switch (message) {
+        case WM_CREATE:
+            create_mdi_client(frame);
+            break;
+        case WM_DESTROY:
+            stop_sound_playback();
+            destroy_mdi_children();
+            mdi_client_window = nullptr;
+            client = nullptr;
+            PostQuitMessage(0);
+            break;
+        case WM_CLOSE:
+            if (language_ready) {
+                Value answer = send_to_object_protected(no_current_object, define_global("do-quit", no_value));
+                if (answer == no_value) return 1;
+            }
+            break;
+        case WM_ERASEBKGND:
+            return 0;
+        case WM_RESTORE_CURSOR:
+            cursor_restore_pending = true;
+            show_arrow_cursor();
+            return 0;
+        case MM_WOM_DONE:
+            stop_sound_playback();
+            break;
+        default:
+            break;
+        }
+        return DefFrameProcA(frame, client, message, wparam, lparam);
+    } catch (...) {
+        return 0;
+    }
+}
+
+bool register_frame_class() {
+    WNDCLASSA wc{};
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = frame_window_proc;
+    wc.hInstance = static_cast<HINSTANCE>(app_instance);
+    wc.hIcon = LoadIconA(static_cast<HINSTANCE>(app_instance), "IDDF_TOLVAR");
+    wc.hCursor = nullptr;
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_DESKTOP + 1);
+    wc.lpszClassName = FRAME_CLASS_NAME;
+    return RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+void unregister_frame_class() { UnregisterClassA(FRAME_CLASS_NAME, static_cast<HINSTANCE>(app_instance)); }
+
+}  // namespace tolvar

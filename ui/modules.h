@@ -1,0 +1,10 @@
+// The module initialisations of the window system, called by the master
+// table (program/) in the master order.
+#pragma once
+
+namespace tolvar {
+
+void events_module_init();   // Appl, without-event, process-events
+void windows_module_init();  // obj-window, with-drawing, with-system-drawing, invalidation
+
+}  // namespace tolvar
