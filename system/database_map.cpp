@@ -16,6 +16,14 @@ constexpr uint32_t TYPE_LIST = 34;  // map offset of the type list
 
 uint32_t counted_bytes(const uint8_t* name) { return name && name[0] ? name[0] + 1u : 0; }
 
+// Room for more elements, the capacity at least doubled when it must grow,
+// so that n additions cost O(n).
+template <typename T>
+void make_room(std::vector<T>& v, size_t more) {
+    size_t needed = v.size() + more;
+    if (needed > v.capacity()) v.reserve(std::max(needed, 2 * v.capacity()));
+}
+
 }  // namespace
 
 uint64_t MapImage::live_bytes() const {
@@ -192,13 +200,13 @@ RecordPlace DatabaseMap::add(ResType type, int32_t id, const uint8_t* name, uint
     std::vector<RecordReference> new_list;
     std::unordered_multimap<int32_t, uint32_t> new_ids;
     if (new_type) {
-        types.reserve(types.size() + 1);
-        ids_.reserve(ids_.size() + 1);
+        make_room(types, 1);
+        make_room(ids_, 1);
         new_list.reserve(1);
     } else {
-        types[t].references.reserve(index + 1);
+        make_room(types[t].references, 1);
     }
-    image_.names.reserve(image_.names.size() + name_bytes);
+    make_room(image_.names, name_bytes);
     auto& ids = new_type ? new_ids : ids_[t];
     auto id_node = ids.emplace(id, index);
     try {
@@ -283,7 +291,7 @@ void DatabaseMap::rename(RecordPlace p, const uint8_t* name) {
         std::memcpy(names.data() + r.name_offset, name, bytes);
         return;
     }
-    names.reserve(names.size() + bytes);
+    make_room(names, bytes);
     r.name_offset = static_cast<uint32_t>(names.size());
     names.insert(names.end(), name, name + bytes);
     image_.header.map_length = image_.name_list_offset + static_cast<uint32_t>(names.size());

@@ -35,8 +35,9 @@ Handle load(DatabaseFile* db, uint32_t t, int32_t index, bool no_load) {
 
 }  // namespace
 
+// A handle disposed of behind the database's back names no record either.
 bool database_lookup_handle(Handle h, FoundRecord* found) {
-    if (h == 0) return false;
+    if (!handle_is_live(h)) return false;
     for (DatabaseFile* db = database_chain; db; db = db->next) {
         if (db->map.find_handle(h, &found->place)) {
             found->db = db;

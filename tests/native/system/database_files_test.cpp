@@ -323,8 +323,53 @@ TEST_F(DatabaseFiles, TextTypesLoadConverted) {
     EXPECT_EQ(bytes_in(find(db, "TxtA", 1)), (Bytes{'c', 'a', 'f', 0xE9, 0xAD})) << "written as it was, read unconverted";
 }
 
-namespace {
+// A changed record whose data the image took back (released or detached)
+// keeps its data in the file; a changed or added record's handle is not
+// purged before it is written, and a handle disposed of behind the
+// database's back names no record.
+TEST_F(DatabaseFiles, ChangedDataIsNotLostToAReleaseOrAPurge) {
+    std::vector<TestRecord> records = sample();
+    records[2].attributes = 0x20;  // PICT 501, purgeable
+    std::string path = make("kept.db", records);
+    DatabaseFile* db = open(path);
+    Handle released = find(db, "TEXT", 128);
+    set_bytes(released, bytes_of("never written"));
+    database_mark_changed(released);
+    database_release_record(released, true);
+    Handle detached = find(db, "TEXT", 129);
+    set_bytes(detached, bytes_of("the image's now"));
+    database_mark_changed(detached);
+    database_release_record(detached, false);
+    Handle picture = find(db, "PICT", 501);
+    set_bytes(picture, bytes_of("changed picture"));
+    database_mark_changed(picture);
+    Handle added = handle_of(bytes_of("added"));
+    HPurge(added);
+    database_add_record(added, TEXT, 200, nullptr, db);
+    PurgeMem(0xFFFFFFFF);
+    EXPECT_EQ(bytes_in(picture), bytes_of("changed picture"));
+    EXPECT_EQ(bytes_in(added), bytes_of("added"));
+    database_update(db);
+    DatabaseContents c;
+    ASSERT_EQ(read_database_file(read_whole_file(path), c), "");
+    ASSERT_EQ(c.records.size(), 6u);
+    EXPECT_EQ(c.records[0].data, bytes_of("first text"));
+    EXPECT_EQ(c.records[1].data, bytes_of("second"));
+    EXPECT_EQ(c.records[3].data, bytes_of("added"));
+    EXPECT_EQ(c.records[4].data, bytes_of("changed picture"));
+    // Written, the purgeable record may be purged again; a lookup reloads it.
+    PurgeMem(0xFFFFFFFF);
+    EXPECT_TRUE(handle_is_empty(picture));
+    EXPECT_EQ(bytes_in(find(db, "PICT", 501)), bytes_of("changed picture"));
 
+    Handle third = find(db, "TEXT", 130);
+    DisposeHandle(third);
+    expect_error(5, nil, [&] { database_record_info(third); });
+    EXPECT_EQ(bytes_in(find(db, "TEXT", 130)), bytes_of("third text"));
+    DisposeHandle(detached);
+}
+
+namespace {
 
 // The same changes every time: one record grows, one shrinks, one is added
 // with a name, one removed, one renamed.
