@@ -34,7 +34,7 @@ struct DatabaseFile {
     OsFile* file = nullptr;  // none while another database holds the one open OS file
     DatabaseMap map;
     uint8_t mode = 0;        // 0 read-only; 1 read and write, else read; other read and write
-    std::string path;        // the native path it was opened by
+    std::string path;        // the full native path of the file it was opened by
     uint32_t opens = 1;      // opened so many times, not yet closed as often
     DatabaseFile* next = nullptr;  // the database opened before it
 };

@@ -312,7 +312,10 @@ DatabaseFile* open_database(Value pathname, uint8_t mode) {
         refuse_file(file, DB_NO_MEMORY, nullptr, nullptr);
     }
     db->mode = mode;
-    db->path = std::move(path);
+    // Opened again by this path whenever it becomes the holder: a full one,
+    // so that a change of the current directory (a file dialog's) does not
+    // make it name another file.
+    db->path = os_canonical_path(path.c_str());
     db->file = file;
     os_file_holder = db;
     // A failed preload (or a handle table that cannot grow) takes back

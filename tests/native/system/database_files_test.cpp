@@ -202,6 +202,30 @@ TEST_F(DatabaseFiles, OneFileUnderEverySpellingIsOneDatabase) {
     EXPECT_EQ(db->opens, 2u);
 }
 
+// Opened by a relative path, a database is opened again by its full path:
+// a change of the current directory (as a file dialog makes) does not make
+// it write another file of that name.
+TEST_F(DatabaseFiles, ADatabaseKeepsItsFileWhenTheCurrentDirectoryChanges) {
+    std::string path = make("here.db", sample());
+    ScratchDir elsewhere;
+    write_whole_file(elsewhere.file("here.db"), build_database_file({}));
+    const Bytes other = read_whole_file(elsewhere.file("here.db"));
+    char saved[MAX_PATH];
+    GetCurrentDirectoryA(sizeof saved, saved);
+    ASSERT_TRUE(SetCurrentDirectoryA(dir.path().c_str()));
+    DatabaseFile* db = open("here.db");
+    ASSERT_TRUE(SetCurrentDirectoryA(elsewhere.path().c_str()));
+    Handle h = find(db, "TEXT", 128);
+    set_bytes(h, bytes_of("still here"));
+    database_mark_changed(h);
+    database_close(db, false);
+    SetCurrentDirectoryA(saved);
+    EXPECT_EQ(read_whole_file(elsewhere.file("here.db")), other);
+    DatabaseContents c;
+    ASSERT_EQ(read_database_file(read_whole_file(path), c), "");
+    EXPECT_EQ(c.records[0].data, bytes_of("still here"));
+}
+
 // Held open by someone who shares reading only, the file opens read-only
 // for mode 1 and not at all for mode 2; nothing can change it.
 TEST_F(DatabaseFiles, ModeOneFallsBackToReading) {

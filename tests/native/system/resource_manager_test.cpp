@@ -128,6 +128,11 @@ TEST_F(ResourceManager, FindingAndLoading) {
     ReleaseResource(h);
     Handle again = GetResource(STR, 129);
     EXPECT_EQ(bytes_in(again), counted("beta"));
+    // The entry is given out again, under another number: the old one names
+    // no resource.
+    EXPECT_EQ(handle_index(again), handle_index(h));
+    EXPECT_EQ(HomeResFile(h), -1);
+    EXPECT_EQ(ResError(), resNotFound);
     DetachResource(again);
     EXPECT_EQ(HomeResFile(again), -1);
     EXPECT_TRUE(handle_is_live(again));
