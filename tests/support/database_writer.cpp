@@ -42,6 +42,8 @@ Bytes build_database_file(const std::vector<TestRecord>& records, const Database
         l.data.push_back(static_cast<uint32_t>(file.size()));
         file.insert(file.end(), r.data.begin(), r.data.end());
     }
+    const uint32_t data_end = static_cast<uint32_t>(file.size());
+    file.resize(file.size() + options.gap_before_map, 0);
     const uint32_t map = static_cast<uint32_t>(file.size());
 
     std::vector<std::string> types;
@@ -100,7 +102,7 @@ Bytes build_database_file(const std::vector<TestRecord>& records, const Database
     for (Bytes* b : {&file, &m}) {
         put_be32(*b, 0, 256);
         put_be32(*b, 4, map);
-        put_be32(*b, 8, map - 256);
+        put_be32(*b, 8, data_end - 256);
         put_be32(*b, 12, map_length);
     }
     file.insert(file.end(), m.begin(), m.end());

@@ -30,6 +30,7 @@ struct DatabaseOptions {
     uint8_t version = 2;
     // The fifteen slot pairs at 136; (0xFFFFFFFF, 0) each when empty.
     std::vector<std::pair<uint32_t, uint32_t>> slots;
+    uint32_t gap_before_map = 0;  // unused bytes between the data area and the map
 };
 
 // Where the parts of a built file lie (file offsets).

@@ -329,6 +329,58 @@ TEST_F(DatabaseFiles, TheWritersLayout) {
     EXPECT_EQ(c.records[1].data, bytes_of("A"));
 }
 
+// Files laid out otherwise than this system's writer does, but sound: lists
+// out of the order of their entries, unused bytes before the map, a record
+// without data that claims a size. Changing them keeps them sound.
+TEST_F(DatabaseFiles, FilesOfAnotherLayoutStaySound) {
+    DatabaseLayout l;
+    DatabaseOptions options;
+    options.gap_before_map = 40;
+    std::vector<TestRecord> records = {rec("AAAA", 1, "a1"), rec("AAAA", 2, "a2"), rec("BBBB", 1, "b1"),
+                                       rec("CCCC", 1, "c1")};
+    records[3].no_data = true;
+    Bytes file = build_database_file(records, options, &l);
+    // A's two references and B's one change places, and the entries say so.
+    uint32_t a_list = be32_at(file, l.type_entries[0] + 8);
+    Bytes a(file.begin() + l.references[0], file.begin() + l.references[0] + 52);
+    Bytes b(file.begin() + l.references[2], file.begin() + l.references[2] + 26);
+    std::copy(b.begin(), b.end(), file.begin() + l.references[0]);
+    std::copy(a.begin(), a.end(), file.begin() + l.references[0] + 26);
+    put_be32(file, l.type_entries[1] + 8, a_list);
+    put_be32(file, l.type_entries[0] + 8, a_list + 26);
+    put_be32(file, l.references[3] + 14, 100);  // C has no data, yet a size of 100
+    std::string path = dir.file("foreign.db");
+    write_whole_file(path, file);
+    const Bytes header_block(file.begin() + 128, file.begin() + 256);
+
+    DatabaseFile* db = open(path);
+    EXPECT_EQ(bytes_in(find(db, "AAAA", 2)), bytes_of("a2"));
+    EXPECT_EQ(bytes_in(find(db, "BBBB", 1)), bytes_of("b1"));
+    database_add_record(handle_of(bytes_of("a3")), code("AAAA"), 3, counted("third").data(), db);
+    database_add_record(handle_of(bytes_of("d1")), code("DDDD"), 1, nullptr, db);
+    Handle grown = find(db, "BBBB", 1);
+    set_bytes(grown, bytes_of("b1 grown"));
+    database_mark_changed(grown);
+    Handle c = find(db, "CCCC", 1);
+    set_bytes(c, bytes_of("c1"));
+    database_mark_changed(c);
+    database_close(db, false);
+
+    Bytes after = read_whole_file(path);
+    DatabaseContents contents;
+    ASSERT_EQ(read_database_file(after, contents), "");
+    EXPECT_EQ(Bytes(after.begin() + 128, after.begin() + 256), header_block) << "nothing written inside the header";
+    EXPECT_EQ(database_content(after), "TOLVTDB \n"
+                                       "AAAA 1 - 0 6131\n"
+                                       "AAAA 2 - 0 6132\n"
+                                       "AAAA 3 \"third\" 64 6133\n"
+                                       "BBBB 1 - 64 62312067726f776e\n"
+                                       "CCCC 1 - 64 6331\n"
+                                       "DDDD 1 - 64 6431\n");
+    db = open(path);
+    EXPECT_EQ(bytes_in(find(db, "BBBB", 1)), bytes_of("b1 grown"));
+}
+
 // Text types are read from the Macintosh character set unless marked as
 // native text; what is written is never converted.
 TEST_F(DatabaseFiles, TextTypesLoadConverted) {
