@@ -20,12 +20,12 @@ using DatabaseWayOut = DatabaseTest;
 
 // Two records whose data overlap: X from 0 and Y from 5, 10 bytes each, and
 // 10 dead bytes behind them.
-std::vector<TestRecord> overlapping(DatabaseLayout* layout, Bytes& file) {
-    std::vector<TestRecord> records = {rec("DATA", 1, "0123456789"), rec("DATA", 2, "abcdefghij"),
-                                       rec("DATA", 3, "dead space")};
-    file = build_database_file(records, {}, layout);
-    put_be32(file, layout->references[1] + 10, 5);
-    return records;
+Bytes overlapping_file() {
+    DatabaseLayout layout;
+    Bytes file = build_database_file(
+        {rec("DATA", 1, "0123456789"), rec("DATA", 2, "abcdefghij"), rec("DATA", 3, "dead space")}, {}, &layout);
+    put_be32(file, layout.references[1] + 10, 5);
+    return file;
 }
 
 // While compaction waits on its alert, what a call into the database meets
@@ -45,9 +45,7 @@ int run_during_alert(int id, const char* const params[4]) {
 // Compaction lays the records out again in the order of their data; two
 // that overlap are shown in the alert, each keeping its own bytes.
 TEST_F(DatabaseWayOut, CompactionOfOverlappingRecords) {
-    DatabaseLayout l;
-    Bytes file;
-    overlapping(&l, file);
+    const Bytes file = overlapping_file();
     std::string path = dir.file("overlap.db");
     write_whole_file(path, file);
     DatabaseFile* db = open(path);
@@ -85,9 +83,7 @@ TEST_F(DatabaseWayOut, CompactionOfOverlappingRecords) {
 // The alert's Quit closes the database being compacted with its changes
 // lost and its file as it was; the other databases are written back.
 TEST_F(DatabaseWayOut, QuitFromTheCompactionAlert) {
-    DatabaseLayout l;
-    Bytes file;
-    overlapping(&l, file);
+    const Bytes file = overlapping_file();
     std::string path = dir.file("overlap.db");
     write_whole_file(path, file);
     std::string other_path = make("other.db", sample());
