@@ -11,6 +11,7 @@
 #include "graphics/cursors.h"
 #include "system/sound_playback.h"
 #include "ui/events/window_procedure.h"
+#include "ui/window/window_symbols.h"
 #include "ui/window/window_tree.h"
 
 namespace tolvar {
@@ -28,7 +29,7 @@ static void blotter_takes_client_size(HWND client) {
     WindowObject* b = blotter_window;
     GetClientRect(client, &b->bounds);
     b->frame_rect = b->view_rect = b->bounds;
-    send_to_object_protected(b->language_object, define_global("size-update", no_value),
+    send_to_object_protected(b->language_object, wsym.size_update,
                              make_fixnum(b->previous_rect.right - b->previous_rect.left),
                              make_fixnum(b->previous_rect.bottom - b->previous_rect.top));
     if (blotter_window == b) b->previous_rect = b->bounds;

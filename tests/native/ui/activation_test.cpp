@@ -166,3 +166,15 @@ TEST_F(Activation, MdiActivationActivatesAndDeactivatesTheTrees) {
     EXPECT_EQ(events(), "()");
     EXPECT_EQ(t->active, 1);
 }
+
+TEST_F(Activation, AWindoidNeverBecomesTheActiveMdiChild) {
+    open_tree();
+    WindowObject* f = shown("f", "blotter", "", ":floating? t");
+    activate_mdi_child(sys);
+    EXPECT_EQ(SendMessageA(f->hwnd, WM_CHILDACTIVATE, 0, 0), 0);
+    EXPECT_EQ(reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)), sys->hwnd);
+    WindowObject* t = shown("t", "blotter");
+    SetActiveWindow(frame);
+    SendMessageA(t->hwnd, WM_CHILDACTIVATE, 0, 0);
+    EXPECT_EQ(reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)), t->hwnd);
+}

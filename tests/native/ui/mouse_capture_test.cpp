@@ -99,10 +99,19 @@ TEST_F(MouseCapture, TheMouseIsReportedToTheWindowUnderIt) {
     MapWindowPoints(sys->hwnd, client, &out, 1);
     track_mouse(out.x, out.y, false);
     EXPECT_EQ(events(), "((exit-mouse v) (enter-mouse s) (activate-cursor s 150 80) (mouse-move-system s 150 80))");
-    // An inactive window gets no moves: the blotter does.
+    // An inactive window gets no moves: the blotter does; a windoid gets
+    // them all the same.
     v->active = 0;
     track_mouse(at.x, at.y, false);
     EXPECT_EQ(window_under_mouse, blotter);
+    WindowObject* f = open("f", "blotter", ":floating? t :position '(300 . 300) :size '(20 . 20)");
+    show(f);
+    sync_blotter_children();
+    POINT in_f{4, 4};
+    MapWindowPoints(f->hwnd, client, &in_f, 1);
+    track_mouse(in_f.x, in_f.y, false);
+    EXPECT_EQ(window_under_mouse, f);
+    track_mouse(at.x, at.y, false);
     events();
     // While a drag is tracked the moves are drags, with the offsets from
     // the click point.
