@@ -25,6 +25,14 @@ elseif(head MATCHES "^; image:([^\n]*)")
         message(FATAL_ERROR "the image could not be built")
     endif()
     set(arguments --image ${image})
+    # Options of the runner for the image's run: a line "; runner: ...".
+    if(head MATCHES "\n; runner:([^\n]*)")
+        separate_arguments(runner_options UNIX_COMMAND "${CMAKE_MATCH_1}")
+        if(WITHOUT_WINDOW)
+            list(REMOVE_ITEM runner_options --window)
+        endif()
+        set(arguments ${runner_options} ${arguments})
+    endif()
 endif()
 
 # The runner starts in a fresh folder of its own, holding the files of the
