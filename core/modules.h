@@ -15,5 +15,7 @@ void collector_module_init();    // recycle
 void symbols_module_init();
 void compiler_module_init();     // the form compiler
 void memory_module_init();       // handles and memory
+void memory_zones_module_init(); // the zones' primitives, the memory window
+void profiler_module_init();     // the profiler switch, profile, wait-key
 
 }  // namespace tolvar

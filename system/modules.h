@@ -7,7 +7,9 @@ namespace tolvar {
 void files_module_init();
 void pathname_module_init();
 void resource_files_module_init();
-void system_module_init();  // quit, the language, screen and desktop
-void time_module_init();    // time and date
+void system_module_init();         // quit, the language, screen and desktop
+void time_module_init();           // time and date
+void mail_and_urls_module_init();  // tolvar-send-mail, open-url
+void decimal_mark_module_init();   // get-dotmark
 
 }  // namespace tolvar
