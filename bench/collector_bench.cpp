@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "core/boot.h"
 #include "core/collector.h"
 #include "core/frames.h"
@@ -20,17 +21,9 @@
 #include "ui/events/boot_pictures.h"
 
 using namespace tolvar;
+using namespace tolvar::bench;
 
 namespace {
-
-double now_ms() {
-    LARGE_INTEGER f, t;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&t);
-    return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
-int silent_alert(int, const char* const[4]) { return 1; }
 
 void with_zones(uint32_t cells, uint32_t total, void (*body)()) {
     MemoryProfile profile{16384, 65536, 16384, cells, 1000000, 1000000, 1000000, 0, 0};

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "core/boot.h"
 #include "core/errors.h"
 #include "core/eval.h"
@@ -21,6 +22,7 @@
 #include "ui/events/boot_pictures.h"
 
 using namespace tolvar;
+using namespace tolvar::bench;
 
 namespace {
 
@@ -67,24 +69,6 @@ const Case cases[] = {
 // The same function called and sent as a method: the cost of a send.
 const Case plain_calls = {"calls 1000000", "(plain-steps 1000000)", "calls", 1000000};
 const Case method_sends = {"method sends 1000000", "(method-steps 1000000)", "sends", 1000000};
-
-double now_ms() {
-    LARGE_INTEGER f, t;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&t);
-    return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
-void eval_text(const std::string& text) {
-    TextInput input(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(text.size()));
-    for (;;) {
-        Value form = read_top_level();
-        if (form == TOKEN_END) return;
-        if (form != TOKEN_SKIPPED) eval(form);
-    }
-}
-
-int silent_alert(int, const char* const[4]) { return 1; }
 
 double run_once(const Case& c) {
     MemoryProfile profile{16384, 262144, 16384, 1000000, 4000000, 1000000, 1000000, 0, 0};

@@ -19,6 +19,8 @@ The comparisons:
               each less an empty run of tolvar-run.exe
   start-up    an image whose Load resources hold 1 MB of source text, and the
               same program as binary tokens, against an empty image
+  library     the loops of bench/library_bench.exe (hash tables, vectors,
+              arrays, format), each peer timing its own loops per operation
 
 The peers are Debian's guile-3.0, emacs-nox and lua5.4, installed when missing.
 """
@@ -239,6 +241,21 @@ def compare_start_up(tolvar, build, runs):
               f"{ratio(figures['as binary tokens'], figures['empty image'], which):.2f}")
 
 
+def library_loops():
+    """The peers' own figures for the loops of library_bench, which prints
+    tolvar's."""
+    print("== library loops, ns per operation, best of 5 (tolvar's: bench/library_bench.exe)")
+    for name, command in (("guile", ["guile", "--no-auto-compile", "library.scm"]),
+                          ("emacs", ["emacs", "--batch", "-Q", "-l", "library.el"]),
+                          ("lua5.4", ["lua5.4", "library.lua"])):
+        result = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, text=True, cwd=PEERS)
+        if result.returncode != 0:
+            raise SystemExit(f"failed ({result.returncode}): {' '.join(command)}")
+        print(f"  {name}")
+        for line in result.stdout.splitlines():
+            print("    " + line)
+
+
 def main(argv):
     if not argv or argv[0].startswith("-"):
         raise SystemExit(__doc__)
@@ -251,6 +268,7 @@ def main(argv):
     compare_with_peers(tolvar, "tak", runs)
     compare_send_and_call(tolvar, runs)
     compare_start_up(tolvar, build, runs)
+    library_loops()
     return 0
 
 

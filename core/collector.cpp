@@ -7,6 +7,7 @@
 
 #include "core/channels.h"
 #include "core/current_object.h"
+#include "core/handles.h"
 #include "core/memory.h"
 #include "core/modules.h"
 #include "core/object_records.h"
@@ -303,6 +304,8 @@ static void sweep_cells() {
         if (tag_of(c->word0) == H_POINTER && payload_of(c->word0) == PK_CPP_OBJECT && c->word1 && release_native_object) {
             release_native_object(reinterpret_cast<void*>(c->word1));
         }
+        // A hash table's block belongs to its box alone.
+        if (tag_of(c->word0) == H_HASH_TABLE && c->word1) DisposePtr(reinterpret_cast<Ptr>(c->word1));
         c->word0 = nil;
         c->word1 = head;
         head = offset;

@@ -1,6 +1,6 @@
-// Definitions: define and defslot, the protect walk that makes the code of
-// defined functions permanent, and dmc and ddc, which give the reader its
-// macro and dispatch functions.
+// Definitions: define, defslot and defstruct, the protect walk that makes
+// the code of defined functions permanent, and dmc and ddc, which give the
+// reader its macro and dispatch functions.
 #include "core/definitions.h"
 #include "core/current_object.h"
 #include "core/errors.h"
@@ -85,6 +85,16 @@ static Value s_defslot(Value forms) {
     return name;
 }
 
+void (*struct_definition_recorder)(Value, Value) = nullptr;
+
+// (defstruct name fields): the field tree, unevaluated, under the name.
+static Value s_defstruct(Value forms) {
+    Value name = form_first(forms);
+    if (!struct_definition_recorder) raise_error(ERR_NOT_AVAILABLE, name);
+    struct_definition_recorder(name, form_first(form_rest(forms)));
+    return name;
+}
+
 // The character code of dmc and ddc, read unevaluated; the reader's tables
 // have an entry for each of the 256 codes only.
 static uint8_t reader_table_code(Value forms) {
@@ -118,6 +128,7 @@ void definitions_module_init() {
     define_global("System?", no_value);
     register_special("define", s_define);
     register_special("defslot", s_defslot);
+    register_special("defstruct", s_defstruct);
     register_special("dmc", s_dmc);
     register_special("ddc", s_ddc);
 }

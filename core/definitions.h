@@ -18,4 +18,9 @@ void protect_value(Value v);
 extern void (*define_name)(Value name, Value value);
 extern void (*define_slot_of_self)(Value name, Value attributes);
 
+// Where defstruct records a structure's field tree: the struct table of the
+// bind forms, which installs its recorder when it is made. Until then
+// defstruct raises error 47.
+extern void (*struct_definition_recorder)(Value name, Value field_tree);
+
 }  // namespace tolvar

@@ -1,10 +1,13 @@
 // Primitives that belong with evaluation: applying and mapping, sequencing
-// that is not a special-form word, backquote templates.
+// that is not a special-form word, backquote templates, scoped clean-up of
+// objects and blocks, dispatch on types.
 #include "core/current_object.h"
 #include "core/errors.h"
 #include "core/frames.h"
+#include "core/handles.h"
 #include "core/list_builder.h"
 #include "core/memory.h"
+#include "core/object_services.h"
 #include "core/registration.h"
 #include "core/special_forms.h"
 #include "core/symbols.h"
@@ -129,6 +132,57 @@ static Value quasi(Value template_value) {
 
 static Value s_quasiquote(Value forms) { return quasi(forms); }
 
+// (typecase expr clause...): the body of the first clause whose types match
+// the value: a list of types when one of them matches, a single type when
+// it is else or matches.
+static Value s_typecase(Value forms) {
+    Value value = eval(form_first(forms));
+    for (Value clauses = form_rest(forms); is_pair(clauses); clauses = cdr(clauses)) {
+        Value clause = car(clauses);
+        Value types = form_first(clause);
+        bool match = false;
+        if (is_pair(types)) {
+            for (Value t = types; is_pair(t) && !match; t = cdr(t)) match = object_services.type_match(value, car(t));
+        } else {
+            match = types == sym_else || object_services.type_match(value, types);
+        }
+        if (match) return eval_sequence(form_rest(clause));
+    }
+    return no_value;
+}
+
+// The values a with made, newest first: objects are sent destroy, memory
+// pointers and handles disposed of, other values left alone.
+static void with_cleanup(uint32_t recorded) {
+    for (Value r = recorded; is_pair(r); r = cdr(r)) {
+        Value v = car(r);
+        if ((tag_of(v) == T_INSTANCE || tag_of(v) == T_CLASS) && v != no_current_object) {
+            send_to_object(v, sym_destroy);
+        } else if (tag_of(v) == T_POINTER) {
+            if (pointer_kind(v) == PK_MEMORY_POINTER) dispose_value_ptr(v);
+            else if (pointer_kind(v) == PK_HANDLE) dispose_value_handle(v);
+        }
+    }
+}
+
+// (with ((variable init) ...) body...): each init's value is attached to
+// the cleanup as soon as it is made, so that an init that fails still
+// cleans up what the ones before it made.
+static Value s_with(Value forms) {
+    CleanupFrame frame;
+    frame.cleanup_function = with_cleanup;
+    frame.cleanup_argument = nil;
+    frame.link();
+    for (Value bindings = form_first(forms); is_pair(bindings); bindings = cdr(bindings)) {
+        Value v = eval_binding_init(car(bindings));
+        frame.cleanup_argument = cons(v, frame.cleanup_argument);
+        store_binding(car(bindings), v);
+    }
+    Value result = eval_sequence(form_rest(forms));
+    frame.run();
+    return result;
+}
+
 static Value s_put(Value forms) {
     Value object = eval(form_first(forms));
     Value symbol = form_first(form_rest(forms));
@@ -157,11 +211,24 @@ static Value s_test(Value forms) {
     return no_value;
 }
 
+[[noreturn]] static Value not_installed(Value v) { raise_error(ERR_NOT_AVAILABLE, v); }
+static bool type_match_not_installed(Value v, Value) { not_installed(v); }
+static Value set_reference_not_installed(Value slot, Value) { not_installed(slot); }
+ObjectServices object_services = {type_match_not_installed, not_installed, set_reference_not_installed,
+                                  not_installed, not_installed};
+
+static Value p_get_reference(Value slot) { return object_services.get_reference(slot); }
+static Value p_set_reference(Value slot, Value value) { return object_services.set_reference(slot, value); }
+static Value p_reset_link(Value slot) { return object_services.reset_link(slot); }
+static Value p_linked(Value slot) { return object_services.linked(slot); }
+
 void register_evaluator_primitives() {
     register_special("unless", s_unless);
     register_special("prog1", s_prog1);
     register_special("try", s_try);
     register_special("quasiquote", s_quasiquote);
+    register_special("typecase", s_typecase);
+    register_special("with", s_with);
     register_special("put!", s_put);
     register_special("comment", s_comment);
     register_subr1("eval", p_eval);
@@ -172,6 +239,10 @@ void register_evaluator_primitives() {
     register_special("free?", s_free, DESC_MARKED);
     register_special("test", s_test, DESC_MARKED);
     register_subr1("mapatoms", p_mapatoms, DESC_MARKED);
+    register_subr1("get-reference", p_get_reference, DESC_MARKED);
+    register_subr2("set-reference!", p_set_reference, DESC_MARKED);
+    register_subr1("reset-link", p_reset_link, DESC_MARKED);
+    register_subr1("linked?", p_linked, DESC_MARKED);
 }
 
 }  // namespace tolvar

@@ -16,6 +16,7 @@
 #include "core/reals.h"
 #include "core/streams.h"
 #include "core/symbols.h"
+#include "core/vectors.h"
 
 namespace tolvar {
 
@@ -133,25 +134,12 @@ static void print_list_human(Value v) { print_list(v, PRINT_HUMAN); }
 static void print_list_data(Value v) { print_list(v, PRINT_DATA); }
 static void print_list_display(Value v) { print_list(v, PRINT_DISPLAY); }
 
-// Vector bodies: a 16-bit count, then the elements.
-static uint16_t body_u16(Value v, uint32_t offset) {
-    uint16_t n;
-    std::memcpy(&n, cell_data_bytes(v) + offset, 2);
-    return n;
-}
-
-static Value body_value(Value v, uint32_t offset) {
-    Value element;
-    std::memcpy(&element, cell_data_bytes(v) + offset, 4);
-    return element;
-}
-
 static void print_vector(Value v, PrintForm form) {
     output_char('#');
     output_char('(');
-    for (uint32_t i = 0; i < body_u16(v, 0); ++i) {
+    for (uint32_t i = 0; i < vector_length(v); ++i) {
         if (i) output_char(' ');
-        print_value(body_value(v, 2 + 4 * i), form);
+        print_value(vector_element(v, i), form);
     }
     output_char(')');
 }
@@ -163,7 +151,6 @@ static void print_vector_display(Value v) { print_vector(v, PRINT_DISPLAY); }
 // then the n elements, the first dimension varying fastest. The outer list
 // runs over the last dimension.
 static void print_array_level(Value a, int level, uint32_t first, PrintForm form) {
-    uint32_t rank = body_u16(a, 2);
     uint32_t stride = 1;
     for (int k = 0; k < level; ++k) stride *= body_u16(a, 4 + 2 * k);
     output_char('(');
@@ -172,7 +159,7 @@ static void print_array_level(Value a, int level, uint32_t first, PrintForm form
         uint32_t index = first + j * stride;
         if (index >= body_u16(a, 0)) break;
         if (j) output_char(' ');
-        if (level == 0) print_value(body_value(a, 4 + 2 * rank + 4 * index), form);
+        if (level == 0) print_value(array_element(a, index), form);
         else print_array_level(a, level - 1, index, form);
     }
     output_char(')');

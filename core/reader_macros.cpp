@@ -7,6 +7,7 @@
 #include "core/reader_syntax.h"
 #include "core/registration.h"
 #include "core/symbols.h"
+#include "core/vectors.h"
 
 namespace tolvar {
 
@@ -142,22 +143,7 @@ static Value read_character_constant() {
 }
 
 // #(...): a vector of the elements.
-static Value read_vector() {
-    Value elements = read_list(false, TOKEN_CLOSE);
-    uint32_t n = 0;
-    for (Value l = elements; is_pair(l); l = cdr(l)) ++n;
-    uint32_t size = 4 * n + 2;
-    if (size > 0xFFFF) raise_error(ERR_TYPE, nil);
-    ensure_heap_space(size);
-    uint16_t count = static_cast<uint16_t>(n);
-    __builtin_memcpy(heap_top, &count, 2);
-    uint8_t* at = heap_top + 2;
-    for (Value l = elements; is_pair(l); l = cdr(l), at += 4) {
-        Value element = car(l);
-        __builtin_memcpy(at, &element, 4);
-    }
-    return alloc_indirect(size, T_VECTOR, H_VECTOR);
-}
+static Value read_vector() { return list_to_vector(read_list(false, TOKEN_CLOSE)); }
 
 // #{key text key text ...}: the text of the language in Langage, or the
 // first text.

@@ -180,16 +180,22 @@ static Value eval_syntax_gamma_form(Value, uint32_t args, uint32_t mode, Value f
 
 // Each binding's value is stored before the next init is evaluated, so
 // every init sees the variables bound before it.
+Value eval_binding_init(Value binding) {
+    Value init = form_rest(binding);
+    return is_pair(init) ? eval(car(init)) : no_value;
+}
+
+void store_binding(Value binding, Value value) {
+    Value variable = form_first(binding);
+    if (tag_of(variable) == T_VARIABLE) *lexical_slot_address(variable, frame_chain_head) = value;
+    else if (tag_of(variable) == T_SYMBOL) set_symbol_value(variable, value);
+    else raise_error(ERR_TYPE, binding);
+}
+
 static Value eval_let(Value, uint32_t args, uint32_t mode, Value) {
     Value forms = forms_of(args, mode);
     for (Value bindings = form_first(forms); is_pair(bindings); bindings = cdr(bindings)) {
-        Value binding = car(bindings);
-        Value variable = form_first(binding);
-        Value init = form_rest(binding);
-        Value v = is_pair(init) ? eval(car(init)) : no_value;
-        if (tag_of(variable) == T_VARIABLE) *lexical_slot_address(variable, frame_chain_head) = v;
-        else if (tag_of(variable) == T_SYMBOL) set_symbol_value(variable, v);
-        else raise_error(ERR_TYPE, binding);
+        store_binding(car(bindings), eval_binding_init(car(bindings)));
     }
     return eval_sequence(form_rest(forms));
 }

@@ -18,4 +18,10 @@ extern Value sym_else, sym_arrow, sym_unquote, sym_unquote_splicing, sym_name, s
 // The evaluator's primitives and special primitives (apply, map, quasiquote…).
 void register_evaluator_primitives();
 
+// A binding (variable init) of let and with: the value of its init (no
+// value without one), and its store: a compiled variable's slot, or a
+// symbol assigned; anything else raises error 2 with the binding.
+Value eval_binding_init(Value binding);
+void store_binding(Value binding, Value value);
+
 }  // namespace tolvar

@@ -151,6 +151,13 @@ Value instantiate_class(Value klass) {
 
 Value self_slot_descriptor(Value name) { return object_slot_by_index(class_of(self), name); }
 
+Value self_slot(Value name) {
+    if (!is_symbol(name) || !is_object(self)) raise_error(ERR_TYPE, name);
+    Value d = object_slot_by_index(class_of(self), name);
+    if (!is_slot_descriptor(d)) raise_error(ERR_TYPE, name);
+    return d;
+}
+
 Value slot_initial_value(Value name) {
     Value d = self_slot_descriptor(name);
     if (!is_slot_descriptor(d)) return no_value;

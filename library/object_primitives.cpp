@@ -117,12 +117,6 @@ static Value p_new_method(Value name, Value function) {
     return function;
 }
 
-static Value slot_of_self(Value name) {
-    if (!is_symbol(name) || !is_object(self)) raise_error(ERR_TYPE, name);
-    Value d = object_slot_by_index(class_of(self), name);
-    if (!is_slot_descriptor(d)) raise_error(ERR_TYPE, name);
-    return d;
-}
 
 static Value p_set_slot_field(Value name, Value attribute, Value value) {
     if (!is_symbol(name) || !is_class(self)) raise_error(ERR_TYPE, name);
@@ -137,20 +131,20 @@ static Value p_slot_exists(Value name) {
     return truth(is_slot_descriptor(object_slot_by_index(class_of(self), name)));
 }
 
-static Value p_slot_name(Value name) { return slot_block(descriptor_block(slot_of_self(name)))->name; }
+static Value p_slot_name(Value name) { return slot_block(descriptor_block(self_slot(name)))->name; }
 
 template <Value* Attribute>
 static Value slot_attribute(Value name) {
-    return get_slot_attribute(*Attribute, slot_of_self(name));
+    return get_slot_attribute(*Attribute, self_slot(name));
 }
 
 static Value p_slot_initial_value(Value name) {
-    slot_of_self(name);
+    self_slot(name);
     return slot_initial_value(name);
 }
-static Value p_read_slot(Value name) { return read_slot_value(slot_of_self(name)); }
-static Value p_read_slot_ref(Value name) { return read_slot_reference(slot_of_self(name)); }
-static Value p_write_slot(Value name, Value value) { return write_slot_value(slot_of_self(name), value); }
+static Value p_read_slot(Value name) { return read_slot_value(self_slot(name)); }
+static Value p_read_slot_ref(Value name) { return read_slot_reference(self_slot(name)); }
+static Value p_write_slot(Value name, Value value) { return write_slot_value(self_slot(name), value); }
 
 static Value overrides_of_self() { return load_value(cell_data_bytes(check_object(self)) + 8); }
 static void set_overrides_of_self(Value list) { store_value(cell_data_bytes(self) + 8, list); }
@@ -216,6 +210,7 @@ static Value s_overriden(Value forms) {
 }
 
 void object_system_module_init() {
+    install_link_primitives();
     install_object_lookup();
     install_object_definitions();
     install_object_printing();

@@ -33,10 +33,16 @@ Value get_native_slot(Value object, Value descriptor);
 void set_native_slot(Value object, Value descriptor, Value value);
 
 Value self_slot_descriptor(Value name);
+// The descriptor of self's slot of that name; error 2 with the name when
+// no object is current or its class has no such slot.
+Value self_slot(Value name);
 Value slot_initial_value(Value name);
 Value read_slot_value(Value descriptor);
 Value read_slot_reference(Value descriptor);
 Value write_slot_value(Value descriptor, Value value);
 Value call_find_link(Value reference, Value name);
+
+// Gives the evaluator's link primitives their work.
+void install_link_primitives();
 
 }  // namespace tolvar

@@ -3,7 +3,9 @@
 #include "core/seams.h"
 #include "graphics/current_port.h"
 #include "graphics/cursors.h"
+#include "library/format.h"
 #include "program/way_out.h"
+#include "system/resource_manager.h"
 #include "ui/events/event_pump.h"
 #include "ui/events/internal_error.h"
 #include "ui/events/modal_dialog.h"
@@ -24,6 +26,7 @@ void install_program_services() {
     seam::quit = quit;
     seam::quit_now = quit_now;
     seam::run_exit_sequence = run_exit_sequence;
+    format_resources = {GetString, GetIndString};
 }
 
 }  // namespace tolvar
