@@ -63,6 +63,8 @@ inline Value register_subr_marked1(const char* n, Subr1 f) { return register_sub
 inline Value register_subr_marked2(const char* n, Subr2 f) { return register_subr2(n, f, DESC_MARKED); }
 inline Value register_subr_marked3(const char* n, Subr3 f) { return register_subr3(n, f, DESC_MARKED); }
 inline Value register_subr_marked4(const char* n, Subr4 f) { return register_subr4(n, f, DESC_MARKED); }
+inline Value register_subr_marked5(const char* n, Subr5 f) { return register_subr5(n, f, DESC_MARKED); }
+inline Value register_subr_marked6(const char* n, Subr6 f) { return register_subr6(n, f, DESC_MARKED); }
 Value register_special(const char* name, SpecialFunction f, uint32_t flags = 0);
 
 // A fresh permanent PrimitiveCell value, not bound to any name.

@@ -82,6 +82,11 @@ uint32_t value_to_ostype(Value string) {
     return n;
 }
 
+uint32_t ostype_argument(Value string) {
+    if (!is_string(string)) raise_error(ERR_TYPE, string);
+    return value_to_ostype(string);
+}
+
 Value ostype_to_value(uint32_t code) {
     char text[5];
     std::memcpy(text, &code, 4);

@@ -143,7 +143,6 @@ inline uint8_t* cell_data_bytes(Value v) { return reinterpret_cast<uint8_t*>(cel
 inline uint32_t cell_data_word(Value v) { return cell_of(v)->word1; }
 inline int32_t cell_data_int(Value v) { return static_cast<int32_t>(cell_of(v)->word1); }
 template <typename T> inline T* cell_data_pointer(Value v) { return reinterpret_cast<T*>(cell_of(v)->word1); }
-inline uint8_t* buffer_pointer(Value v, uint32_t /*count*/) { return cell_data_bytes(v); }
 
 // Pointer values (tag 20): a box {0x35000000 | kind, native address}.
 enum PointerKind : uint32_t {
@@ -171,6 +170,12 @@ inline uint32_t pointer_kind(Value p) { return header_data(p); }
 
 Value make_plain_pointer(void* address);
 Value make_pointer_value(void* address, uint32_t kind);
+// Changes the kind in the value's own box, so every reference to the value
+// sees it.
+inline void set_pointer_kind(Value p, uint32_t kind) {
+    Cell* c = cell_of(p);
+    c->word0 = (c->word0 & WORD0_FLAGS) | POINTER_HEADER | (kind & PAYLOAD_MASK);
+}
 
 // Conversions between values and native numbers. Failures raise error 2
 // with the offending value.
@@ -187,6 +192,8 @@ uint16_t value_to_ushort(Value v);
 // Four-character codes: the four characters in memory order ("TEXT" has 'T'
 // in the lowest byte).
 uint32_t value_to_ostype(Value string);
+// The same for a primitive's argument: error 2 for a value that is no string.
+uint32_t ostype_argument(Value string);
 Value ostype_to_value(uint32_t code);
 
 // Counted strings: a length byte and at most 255 characters, in one of two

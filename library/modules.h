@@ -13,6 +13,7 @@ void equality_module_init();          // equality and predicates
 void numbers_module_init();
 void object_system_module_init();     // obj-root, classes, instances, slots
 void strings_module_init();           // strings and characters
+void text_buffer_module_init();       // symbolic search, character sets
 void types_module_init();             // type-of and type?
 void persistence_module_init();       // the native bases' classes, configurations
 void position_module_init();

@@ -206,6 +206,42 @@ bool os_file_set_eof(OsFile* file, uint32_t position) {
     return false;
 }
 
+FileIdentity os_file_identity(OsFile* file) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!file || !GetFileInformationByHandle(handle_of(file), &info)) return {};
+    return {info.dwVolumeSerialNumber, (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+std::string os_canonical_path(const char* path) {
+    char full[MAX_PATH * 2];
+    DWORD n = GetFullPathNameA(path, sizeof full, full, nullptr);
+    if (n == 0 || n >= sizeof full) return path;
+    char long_path[MAX_PATH * 2];
+    DWORD m = GetLongPathNameA(full, long_path, sizeof long_path);
+    if (m == 0 || m >= sizeof long_path) return full;
+    return long_path;
+}
+
+// Opened for nothing but its identity: no access, every kind of sharing.
+static FileIdentity path_identity(const char* path) {
+    HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return {};
+    OsFile probe{h, 0};
+    FileIdentity identity = os_file_identity(&probe);
+    CloseHandle(h);
+    return identity;
+}
+
+bool os_paths_name_same_file(const char* a, const char* b) {
+    if (!os_file_exists(a) || !os_file_exists(b)) return false;
+    FileIdentity ia = path_identity(a), ib = path_identity(b);
+    if (ia.known() && ib.known()) return ia == ib;
+    std::string ca = os_canonical_path(a), cb = os_canonical_path(b);
+    return ca.size() == cb.size() && CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, ca.data(), static_cast<int>(ca.size()),
+                                                    cb.data(), static_cast<int>(cb.size())) == CSTR_EQUAL;
+}
+
 bool os_file_read_at(OsFile* file, uint32_t position, void* buffer, uint32_t count) {
     if (os_file_seek(file, position) != static_cast<int32_t>(position)) return false;
     return os_file_read_block(file, buffer, count) == count;

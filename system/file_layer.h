@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace tolvar {
 
@@ -36,6 +37,24 @@ int32_t os_file_seek(OsFile* file, uint32_t position);                    // the
 int32_t os_file_tell(OsFile* file);                                       // -1 on failure
 int32_t os_file_size(OsFile* file);  // -1 on failure, and for files of 2 GB or more
 bool os_file_set_eof(OsFile* file, uint32_t position);
+
+// Which file an open file is: its volume's serial number and its index on
+// the volume. Two paths name one file when their identities are equal,
+// whatever the spelling (letter case, short names, "..", links).
+struct FileIdentity {
+    uint32_t volume = 0;
+    uint64_t index = 0;
+    bool known() const { return volume != 0 || index != 0; }
+    bool operator==(const FileIdentity& other) const { return volume == other.volume && index == other.index; }
+};
+FileIdentity os_file_identity(OsFile* file);  // unknown when the platform gives none
+// True when both paths name one existing file: by identity, or when the
+// platform gives none, by their full long paths compared as the file
+// system compares names.
+bool os_paths_name_same_file(const char* a, const char* b);
+// The full path with long names, so that every spelling of one path reads
+// the same; the path as given when the platform cannot say.
+std::string os_canonical_path(const char* path);
 
 // Reads or writes count bytes at a position; false unless all of them were.
 bool os_file_read_at(OsFile* file, uint32_t position, void* buffer, uint32_t count);

@@ -13,6 +13,7 @@
 #include "core/memory.h"
 #include "core/strings.h"
 #include "core/symbols.h"
+#include "system/directory_search.h"
 
 namespace tolvar {
 
@@ -151,17 +152,14 @@ Value directory_listing(Value directory, const char* pattern, bool directories) 
                          : path.back() == '\\' ? path + pattern
                                                : path + '\\' + pattern;
     if (search.size() > MAX_OS_PATH) raise_error(ERR_TYPE, directory);
-    _finddata_t entry;
-    intptr_t find = _findfirst(search.c_str(), &entry);
-    if (find == -1) return nil;
+    DirectorySearch find(search.c_str());
     ListBuilder names;
-    do {
-        bool is_directory = (entry.attrib & _A_SUBDIR) != 0;
+    while (const _finddata_t* entry = find.next()) {
+        bool is_directory = (entry->attrib & _A_SUBDIR) != 0;
         if (is_directory != directories) continue;
-        if (directories && (std::strcmp(entry.name, ".") == 0 || std::strcmp(entry.name, "..") == 0)) continue;
-        names.add(make_string_from_c(entry.name));
-    } while (_findnext(find, &entry) == 0);
-    _findclose(find);
+        if (directories && (std::strcmp(entry->name, ".") == 0 || std::strcmp(entry->name, "..") == 0)) continue;
+        names.add(make_string_from_c(entry->name));
+    }
     return names.list();
 }
 

@@ -15,8 +15,7 @@ namespace tolvar {
 struct ResourceFile {
     int16_t refnum;
     std::string path;  // the full path, long names, as the file was found
-    uint32_t volume;   // the file's identity, 0 when the platform gives none
-    uint64_t file_index;
+    FileIdentity identity;  // unknown when the platform gives none
     OsFile* file;
     ResourceMap map;
 };

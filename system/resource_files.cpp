@@ -36,18 +36,6 @@ ResourceFile* res_file_of(int16_t refnum) {
 
 namespace {
 
-// The full path with long names, so that every spelling of one path reads
-// the same; the path as given when the platform cannot say.
-std::string canonical_path(const char* path) {
-    char full[MAX_PATH * 2];
-    DWORD n = GetFullPathNameA(path, sizeof full, full, nullptr);
-    if (n == 0 || n >= sizeof full) return path;
-    char long_path[MAX_PATH * 2];
-    DWORD m = GetLongPathNameA(full, long_path, sizeof long_path);
-    if (m == 0 || m >= sizeof long_path) return full;
-    return long_path;
-}
-
 ResourceFile* find_by_path(const std::string& canonical) {
     for (const auto& f : res_chain) {
         if (os_paths_equal(f->path.c_str(), canonical.c_str())) return f.get();
@@ -55,21 +43,10 @@ ResourceFile* find_by_path(const std::string& canonical) {
     return nullptr;
 }
 
-void identify(ResourceFile& f) {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (GetFileInformationByHandle(static_cast<HANDLE>(f.file->handle), &info)) {
-        f.volume = info.dwVolumeSerialNumber;
-        f.file_index = (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    } else {
-        f.volume = 0;
-        f.file_index = 0;
-    }
-}
-
 ResourceFile* find_by_identity(const ResourceFile& g) {
-    if (g.file_index == 0) return nullptr;
+    if (!g.identity.known()) return nullptr;
     for (const auto& f : res_chain) {
-        if (f->volume == g.volume && f->file_index == g.file_index) return f.get();
+        if (f->identity == g.identity) return f.get();
     }
     return nullptr;
 }
@@ -128,7 +105,7 @@ int16_t OpenResFile(const uint8_t* counted_path) {
     std::string canonical;
     std::unique_ptr<ResourceFile> f;
     try {
-        canonical = canonical_path(path);
+        canonical = os_canonical_path(path);
         if (ResourceFile* open = find_by_path(canonical)) return open->refnum;
         res_chain.reserve(res_chain.size() + 1);  // so that joining the chain cannot fail
         f = std::make_unique<ResourceFile>();
@@ -143,7 +120,7 @@ int16_t OpenResFile(const uint8_t* counted_path) {
         res_error = bdNamErr;
         return -1;
     }
-    identify(*f);
+    f->identity = os_file_identity(f->file);
     if (ResourceFile* open = find_by_identity(*f)) {
         os_file_close(f->file);
         return open->refnum;
@@ -264,7 +241,7 @@ void close_all_res_files() {
 }
 
 int16_t find_open_res_file(const char* path) {
-    ResourceFile* f = find_by_path(canonical_path(path));
+    ResourceFile* f = find_by_path(os_canonical_path(path));
     return f ? f->refnum : -1;
 }
 

@@ -1,10 +1,9 @@
-// The resource files module: resource pointer values print by what the
-// resource manager knows of them.
+// Resource pointer values print by what the resource manager knows of them.
 #include <cstring>
 
 #include "core/printer.h"
 #include "core/streams.h"
-#include "system/modules.h"
+#include "system/resource_printing.h"
 #include "system/resource_manager.h"
 
 namespace tolvar {
@@ -29,6 +28,6 @@ static void print_resource(Value pointer, const char* kind_name) {
     print_formatted("\" %lx of size %ld>", static_cast<unsigned long>(h), static_cast<long>(SizeResource(h)));
 }
 
-void resource_files_module_init() { pointer_printers[PK_RESOURCE] = print_resource; }
+void install_resource_printer() { pointer_printers[PK_RESOURCE] = print_resource; }
 
 }  // namespace tolvar

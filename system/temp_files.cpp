@@ -7,6 +7,7 @@
 #include <io.h>
 #include <string>
 
+#include "system/directory_search.h"
 #include "system/file_errors.h"
 #include "system/file_layer.h"
 #include "system/mac_errors.h"
@@ -91,15 +92,12 @@ Value create_file_or_temp(Value pathname, ResType creator, ResType type, bool re
 void delete_stale_temp_files() {
     std::string dir = temp_directory();
     if (dir.empty()) return;
-    _finddata_t entry;
-    intptr_t find = _findfirst((dir + "tolvar*.tmp").c_str(), &entry);
-    if (find == -1) return;
-    do {
-        if (entry.attrib & _A_SUBDIR) continue;
-        std::string path = dir + entry.name;
+    DirectorySearch find((dir + "tolvar*.tmp").c_str());
+    while (const _finddata_t* entry = find.next()) {
+        if (entry->attrib & _A_SUBDIR) continue;
+        std::string path = dir + entry->name;
         if (file_opens_exclusively(path.c_str())) DeleteFileA(path.c_str());
-    } while (_findnext(find, &entry) == 0);
-    _findclose(find);
+    }
 }
 
 }  // namespace tolvar

@@ -22,7 +22,21 @@ elseif(head MATCHES "^; image:([^\n]*)")
     set(arguments --image ${image})
 endif()
 
+# The runner starts in a fresh folder of its own, holding the files of the
+# test data that a line "; data: FILE..." of the source names.
+set(run_dir ${WORK}/run)
+file(REMOVE_RECURSE ${run_dir})
+file(MAKE_DIRECTORY ${run_dir})
+if(head MATCHES "\n; data:([^\n]*)")
+    separate_arguments(data_files UNIX_COMMAND "${CMAKE_MATCH_1}")
+    foreach(data_file ${data_files})
+        get_filename_component(data_name ${data_file} NAME)
+        file(COPY_FILE ${DATA}/${data_file} ${run_dir}/${data_name})
+    endforeach()
+endif()
+
 execute_process(COMMAND ${EMULATOR} ${RUNNER} ${options} ${arguments}
+                WORKING_DIRECTORY ${run_dir}
                 OUTPUT_VARIABLE output
                 ERROR_VARIABLE errors
                 RESULT_VARIABLE status)

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "core/handles.h"
+#include "library/character_sets.h"
 #include "system/mac_errors.h"
 #include "system/resource_format.h"
 #include "system/resource_manager.h"
@@ -246,4 +247,43 @@ TEST_F(ResourceFiles, FilesMadeByMacintoshTools) {
     ASSERT_EQ(utf16.size(), 2 * 37u);
     EXPECT_EQ(utf16.substr(0, 4), std::string("\0H\0e", 4));
     EXPECT_EQ(SizeResource(Get1Resource(make_res_type("drag"), 128)), 64);
+}
+
+// The clipping's Mac Roman text, converted, is its UTF-8 twin in
+// Windows-1252, but for the one character Windows lacks (the partial sign).
+TEST_F(ResourceFiles, ClippingTextAgainstItsUtf8Twin) {
+    std::string source = shared_test_file("resource-files/unicode.textClipping.rsrc");
+    if (source.empty()) GTEST_SKIP() << "no shared test data";
+    std::string copy = dir.file("clip.rsrc");
+    write_whole_file(copy, read_whole_file(source));
+    ASSERT_GT(open(copy), 0) << ResError();
+    auto bytes_of_resource = [](const char (&type)[5]) {
+        Handle h = Get1Resource(make_res_type(type), 256);
+        HandleLock lock(h);
+        return std::string(reinterpret_cast<char*>(lock.bytes()), static_cast<size_t>(GetHandleSize(h)));
+    };
+    std::string mac = bytes_of_resource("TEXT");
+    std::string utf8 = bytes_of_resource("utf8");
+
+    std::wstring wide(utf8.size(), L'\0');
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                                static_cast<int>(wide.size()));
+    wide.resize(static_cast<size_t>(n));
+    ASSERT_EQ(wide.size(), mac.size());
+
+    std::string converted = mac;
+    int32_t first = translate_bytes(reinterpret_cast<uint8_t*>(converted.data()), static_cast<uint32_t>(converted.size()),
+                                    false, mac_to_windows_table);
+    EXPECT_EQ(first, 0xB6) << "the partial sign has no Windows equivalent";
+    for (size_t i = 0; i < wide.size(); ++i) {
+        char windows = 0;
+        BOOL lossy = FALSE;
+        WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, &wide[i], 1, &windows, 1, nullptr, &lossy);
+        if (wide[i] == 0x2202) {
+            EXPECT_TRUE(lossy);
+            EXPECT_EQ(converted[i], mac[i]) << "left as it was";
+        } else {
+            EXPECT_EQ(static_cast<uint8_t>(converted[i]), static_cast<uint8_t>(windows)) << i;
+        }
+    }
 }
