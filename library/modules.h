@@ -20,5 +20,7 @@ void position_module_init();
 void sets_module_init();
 void vectors_module_init();
 void intercode_module_init();         // codes of 16 triples a user types in
+void buffer_search_module_init();     // search-buffer-subr, search-not-ascii
+void buffer_comparison_module_init(); // compare-buffers
 
 }  // namespace tolvar
