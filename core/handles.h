@@ -52,7 +52,10 @@ uint32_t PurgeMem(uint32_t needed);
 uint32_t FreeMem();
 void free_all_handles();
 
+// Overlap-safe byte copies; mind the argument orders: BlockMove takes the
+// source first, mem_move the destination first.
 void BlockMove(const void* source, void* destination, uint32_t count);
+inline void mem_move(void* destination, const void* source, uint32_t count) { BlockMove(source, destination, count); }
 
 void dispose_value_handle(Value pointer);
 void dispose_value_ptr(Value pointer);

@@ -65,6 +65,8 @@ inline Value register_subr_marked3(const char* n, Subr3 f) { return register_sub
 inline Value register_subr_marked4(const char* n, Subr4 f) { return register_subr4(n, f, DESC_MARKED); }
 inline Value register_subr_marked5(const char* n, Subr5 f) { return register_subr5(n, f, DESC_MARKED); }
 inline Value register_subr_marked6(const char* n, Subr6 f) { return register_subr6(n, f, DESC_MARKED); }
+inline Value register_subr_marked7(const char* n, Subr7 f) { return register_subr7(n, f, DESC_MARKED); }
+inline Value register_subr_marked8(const char* n, Subr8 f) { return register_subr8(n, f, DESC_MARKED); }
 Value register_special(const char* name, SpecialFunction f, uint32_t flags = 0);
 
 // A fresh permanent PrimitiveCell value, not bound to any name.

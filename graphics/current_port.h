@@ -1,9 +1,93 @@
-// The current drawing port over a Windows device context.
+// The current drawing port: one global record over a Windows device
+// context, prepared for the graphic object whose coordinates it uses, in
+// the manner of QuickDraw's current GrafPort. Every drawing operation draws
+// on its DC.
+//
+// The port is a stack kept on the callers' stacks: each focus copies the
+// whole record into the caller's PortRecord, and restore_port copies it
+// back, innermost first. A DC the port took itself (owns_dc) belongs to
+// that port: it is given back when another port is focused without
+// borrowing it or when the port is left, and taken again when a record that
+// owns a DC is restored after its DC was given back. A port focused
+// relative to the current one borrows its DC.
+//
+// How a window finds its DC and origin in the window tree belongs to the
+// window layer (focus_port); this layer keeps the record and its DC.
 #pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "graphics/colours.h"
 
 namespace tolvar {
 
-// Gives back the device context the current port took itself, if any.
+class GraphicObject;
+
+struct PortRecord {
+    GraphicObject* port_object;  // whose coordinates, pen and colours; may be null for an offscreen
+    GraphicObject* print_port;   // the window being printed, null otherwise; focusing keeps it
+    GraphicObject* drawable;     // what provided the DC: the port object or an offscreen
+    HDC dc;                      // null when no port is current
+    int32_t origin_h;            // device x of the port object's x = 0
+    int32_t origin_v;
+    POINT saved_window_origin;   // the DC's window origin before prepare_port_dc
+    RGBColor saved_fore_color;   // in a saved copy: the foreground of the port object then current
+    uint8_t owns_dc;             // the port took the DC itself and gives it back
+    // How an owned DC was taken, to give it back and take it again.
+    uint8_t whole_window_dc;     // GetWindowDC rather than GetDC
+    HWND dc_window;              // the window it was taken from
+    // Set by a focus that gave back the DC of the record it saved, so that
+    // restoring that record takes its DC again.
+    uint8_t saved_dc_given_back;
+};
+
+// All zero at start: no port object, no DC.
+extern PortRecord current_port;
+
+// Sets up the DC of current_port for the object: the window origin from
+// the port's origin, the application palette, a pen made from the object's
+// pen, baseline text alignment with the current position, the object's
+// font, no clip.
+void prepare_port_dc(GraphicObject* object);
+// Undoes prepare_port_dc (origin, pen, font, clip) and gives the DC back
+// when the port owns it; the record keeps the dc value.
+void release_port_dc(GraphicObject* object);
+
+// The first steps of every focus: the whole record copied into saved, with
+// the foreground colour of its port object, and its DC set down, given
+// back unless the new port borrows it (keep_dc).
+void leave_current_port(PortRecord& saved, bool keep_dc);
+
+// Makes the memory DC of the offscreen the current DC, with the view (or
+// null) as the port object, at the origin given: (0, 0), or for a view
+// drawing into the offscreen of another window (its owner), the view's
+// origin in the owner's coordinates.
+void focus_offscreen_port(GraphicObject* offscreen, PortRecord& saved, GraphicObject* view, POINT origin = {0, 0});
+
+// Leaves the port that the matching focus made current (left: its view or
+// offscreen) and puts saved back; the object left takes the foreground
+// colour the restored port object had when the focus was made.
+void restore_port(GraphicObject* left, PortRecord& saved);
+
+// Gives back the DC the current port took itself, if any, and forgets it
+// (the error reporters call it before they unwind).
 void release_current_port();
+
+// A port on a DC that someone else owns (an offscreen's memory DC, a paint
+// or printer DC) for the life of a scope: the whole record is kept, the
+// object draws on the DC at origin (0, 0), and the record is put back.
+class PortOnDc {
+public:
+    PortOnDc(GraphicObject* object, HDC dc);
+    ~PortOnDc();
+    PortOnDc(const PortOnDc&) = delete;
+    PortOnDc& operator=(const PortOnDc&) = delete;
+
+private:
+    GraphicObject* object_;
+    PortRecord saved_;
+};
 
 }  // namespace tolvar

@@ -1,6 +1,7 @@
 #include "program/master_modules.h"
 
 #include "core/modules.h"
+#include "graphics/modules.h"
 #include "library/modules.h"
 #include "program/modules.h"
 #include "system/modules.h"

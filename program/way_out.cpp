@@ -11,6 +11,8 @@
 #include "core/processes.h"
 #include "core/seams.h"
 #include "graphics/cursors.h"
+#include "graphics/palette.h"
+#include "graphics/patterns.h"
 #include "system/databases.h"
 #include "system/resource_manager.h"
 #include "system/standard_file.h"
@@ -48,7 +50,7 @@ static const Step quit_steps[] = {
     {"destroy the frame window", destroy_frame_window},
     {"delete the process queue and every process in it", destroy_process_queue},
     {"close and delete the styled text's picture file", nullptr},  // styled text
-    {"dispose of the white, black and gray patterns", nullptr},     // pens and patterns
+    {"dispose of the white, black and gray patterns", dispose_global_patterns},
     {"close every database", close_all_databases},
 };
 
@@ -69,7 +71,7 @@ static void free_owned_native_objects() {
 // are written back whatever happened before.
 static const Step exit_cleanup_steps[] = {
     {"free the native objects still owned by pointer values", free_owned_native_objects},
-    {"delete the application palette", nullptr},     // colours and the palette
+    {"delete the application palette", delete_application_palette},
     {"delete the printer device context", nullptr},  // printing
     {"close every resource file", close_all_res_files},
     {"close every database", close_all_databases},

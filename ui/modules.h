@@ -4,6 +4,7 @@
 
 namespace tolvar {
 
-void events_module_init();  // Appl, without-event, process-events
+void events_module_init();   // Appl, without-event, process-events
+void windows_module_init();  // obj-window, with-drawing, with-system-drawing, invalidation
 
 }  // namespace tolvar

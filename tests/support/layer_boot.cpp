@@ -11,6 +11,11 @@
 #if TOLVAR_TEST_LAYER >= 3
 #include "system/modules.h"
 #endif
+#if TOLVAR_TEST_LAYER >= 4
+#include "graphics/modules.h"
+#include "graphics/palette.h"
+#include "graphics/patterns.h"
+#endif
 #if TOLVAR_TEST_LAYER >= 5
 #include "ui/modules.h"
 #endif
@@ -68,5 +73,13 @@ void prepare_test_layers() {}
 void boot_test_layers() { boot_init(layer_modules); }
 
 #endif
+
+// The drawing objects the graphics modules made.
+void end_test_layers() {
+#if TOLVAR_TEST_LAYER >= 4
+    dispose_global_patterns();
+    delete_application_palette();
+#endif
+}
 
 }  // namespace tolvar::test

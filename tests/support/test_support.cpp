@@ -38,6 +38,11 @@ void BootedTest::SetUp() {
     boot_test_layers();
 }
 
+void BootedTest::TearDown() {
+    end_test_layers();
+    ZonesTest::TearDown();
+}
+
 Value list(std::initializer_list<Value> elements) {
     Value result = nil;
     for (auto it = elements.end(); it != elements.begin();) result = cons(*--it, result);

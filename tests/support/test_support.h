@@ -20,6 +20,8 @@ void prepare_test_layers();
 // boot_init with the modules of the test's layer and those below it, in the
 // master order (the program's tests: the master table, as the program).
 void boot_test_layers();
+// Deletes what the booted modules made outside the zones.
+void end_test_layers();
 
 // A small profile: 4,000 symbols, 10,000 lisp words, 1,000 Prolog words,
 // 20,000 cells, 200,000 heap bytes, no growth.
@@ -47,10 +49,12 @@ private:
     ExitGuard* exit_guard_;
 };
 
-// The zones, with every module registered.
+// The zones, with the modules of the test's layer and those below it
+// registered; what the boot made outside the zones is deleted after.
 class BootedTest : public ZonesTest {
 protected:
     void SetUp() override;
+    void TearDown() override;
 };
 
 // Records every modal alert and answers with a chosen button.

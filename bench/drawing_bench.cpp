@@ -1,0 +1,179 @@
+// The current port and the shapes: focus and restore pairs on a view of a
+// real window (Wine's null driver under the tests), and shapes drawn
+// through the port on a DIB section, each beside the same GDI calls made
+// directly.
+#include <windows.h>
+
+#include <cstdio>
+
+#include "core/boot.h"
+#include "core/frames.h"
+#include "core/handles.h"
+#include "core/memory.h"
+#include "core/seams.h"
+#include "core/host.h"
+#include "graphics/current_port.h"
+#include "graphics/graphic_object.h"
+#include "graphics/patterns.h"
+#include "program/master_modules.h"
+#include "program/services.h"
+#include "ui/events/frame_window.h"
+#include "ui/window/window_object.h"
+#include "ui/window/window_port.h"
+#include "ui/window/window_tree.h"
+
+using namespace tolvar;
+
+namespace {
+
+double now_ms() {
+    LARGE_INTEGER f, t;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&t);
+    return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+int silent_alert(int, const char* const[4]) { return 1; }
+
+template <typename F>
+double per_second(int count, F f) {
+    double best = 0;
+    for (int round = 0; round < 3; ++round) {
+        double start = now_ms();
+        for (int i = 0; i < count; ++i) f(i);
+        double rate = count / ((now_ms() - start) / 1000.0);
+        if (rate > best) best = rate;
+    }
+    return best;
+}
+
+void report(const char* what, double port, double direct) {
+    std::printf("%-34s %10.0f/s   direct GDI %10.0f/s   (%.2f)\n", what, port, direct, port / direct);
+}
+
+// What one focus and its restore do on the DC, written out.
+void direct_focus_restore(HWND system, HWND view) {
+    POINT origin{0, 0};
+    MapWindowPoints(view, system, &origin, 1);
+    HDC dc = GetDC(system);
+    POINT old;
+    SetWindowOrgEx(dc, -origin.x, -origin.y, &old);
+    LOGPEN lp{PS_INSIDEFRAME, POINT{1, 1}, 0};
+    SelectObject(dc, CreatePenIndirect(&lp));
+    SetTextAlign(dc, TA_UPDATECP | TA_BASELINE);
+    SelectClipRgn(dc, nullptr);
+    SetWindowOrgEx(dc, old.x, old.y, nullptr);
+    DeleteObject(SelectObject(dc, GetStockObject(BLACK_PEN)));
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    SelectClipRgn(dc, nullptr);
+    ReleaseDC(system, dc);
+}
+
+void ports() {
+    app_instance = GetModuleHandleA(nullptr);
+    register_frame_class();
+    HWND frame = CreateWindowExA(0, FRAME_CLASS_NAME, "", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 640, 480,
+                                 nullptr, nullptr, static_cast<HINSTANCE>(app_instance), nullptr);
+    HWND client = static_cast<HWND>(mdi_client_window);
+    ShowWindow(frame, SW_SHOW);
+    HWND system_hwnd = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 10, 10, 300, 200, client, nullptr,
+                                       static_cast<HINSTANCE>(app_instance), nullptr);
+    HWND view_hwnd = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 40, 30, 100, 100, system_hwnd, nullptr,
+                                     static_cast<HINSTANCE>(app_instance), nullptr);
+    WindowObject system, view;
+    system.hwnd = system_hwnd;
+    system.system_window = &system;
+    view.hwnd = view_hwnd;
+    view.parent = &system;
+    view.system_window = &system;
+    system.first_child = &view;
+
+    const int n = 20000;
+    double port = per_second(n, [&](int) {
+        PortRecord saved;
+        focus_port(&view, saved, nullptr);
+        restore_port(&view, saved);
+    });
+    double direct = per_second(n, [&](int) { direct_focus_restore(system_hwnd, view_hwnd); });
+    report("focus and restore of a view", port, direct);
+
+    PortRecord outer;
+    focus_port(&system, outer, nullptr);
+    double nested = per_second(n, [&](int) {
+        PortRecord saved;
+        focus_port(&view, saved, &system);
+        restore_port(&view, saved);
+    });
+    restore_port(&system, outer);
+    std::printf("%-34s %10.0f/s\n", "  the same relative to its system window", nested);
+    DestroyWindow(frame);
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    frame_window = nullptr;
+}
+
+void shapes() {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 256, -256, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(dc, bitmap);
+    WindowObject object;
+    const int n = 20000;
+    {
+        PortOnDc port(&object, dc);
+        RECT r{10, 10, 90, 70};
+        double paint = per_second(n, [&](int) { object.PaintRect(r); });
+        double direct_paint = per_second(n, [&](int) { FillRect(dc, &r, black_pattern->brush); });
+        report("paint-rect 80 x 60", paint, direct_paint);
+        double oval = per_second(n, [&](int) { object.FrameOval(r); });
+        double direct_oval = per_second(n, [&](int) {
+            HGDIOBJ old = SelectObject(dc, GetStockObject(NULL_BRUSH));
+            Ellipse(dc, r.left, r.top, r.right, r.bottom);
+            SelectObject(dc, old);
+        });
+        report("frame-oval 80 x 60", oval, direct_oval);
+        double line = per_second(n, [&](int i) {
+            object.MoveTo(0, static_cast<int16_t>(i & 255));
+            object.LineTo(255, static_cast<int16_t>(255 - (i & 255)));
+        });
+        double direct_line = per_second(n, [&](int i) {
+            MoveToEx(dc, 0, i & 255, nullptr);
+            LineTo(dc, 255, 255 - (i & 255));
+            SetPixel(dc, 255, 255 - (i & 255), 0);
+        });
+        report("move-to and line-to across 256", line, direct_line);
+        double arc = per_second(n, [&](int) { object.PaintArc(r, 0, 90); });
+        POINT from, to;
+        arc_angles_to_points(r, 0, 90, from, to);
+        double direct_arc = per_second(n, [&](int) {
+            HGDIOBJ old = SelectObject(dc, black_pattern->brush);
+            Pie(dc, r.left, r.top, r.right, r.bottom, from.x, from.y, to.x, to.y);
+            SelectObject(dc, old);
+        });
+        report("paint-arc of 90 degrees", arc, direct_arc);
+    }
+    SelectObject(dc, previous);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
+}  // namespace
+
+int main() {
+    install_program_services();
+    seam::modal_alert = silent_alert;
+    MemoryProfile profile{16384, 65536, 16384, 100000, 1000000, 1000000, 1000000, 0, 0};
+    setup_memory_zones(profile, 16u << 20);
+    {
+        BottomFrame bottom;
+        boot_init(master_modules);
+        ports();
+        shapes();
+    }
+    dispose_memory_zones();
+    free_all_handles();
+    return 0;
+}

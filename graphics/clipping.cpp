@@ -1,0 +1,49 @@
+#include "graphics/clipping.h"
+
+#include "core/current_object.h"
+#include "graphics/current_port.h"
+#include "graphics/geometry.h"
+#include "graphics/graphic_object.h"
+#include "graphics/modules.h"
+#include "graphics/window_class.h"
+#include "library/classes.h"
+
+namespace tolvar {
+
+void clip_port_reset() {
+    if (current_port.dc) SelectClipRgn(current_port.dc, nullptr);
+}
+
+void ClipRect(const RECT& r) {
+    HDC dc = current_port.dc;
+    if (!dc) return;
+    POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
+    LPtoDP(dc, corners, 2);
+    HRGN region = CreateRectRgn(corners[0].x, corners[0].y, corners[1].x, corners[1].y);
+    SelectClipRgn(dc, region);
+    DeleteObject(region);
+}
+
+void clip_port_intersect_rect(const RECT& r) {
+    if (current_port.dc) IntersectClipRect(current_port.dc, r.left, r.top, r.right, r.bottom);
+}
+
+void SetClip(HRGN region) {
+    HDC dc = current_port.dc;
+    if (!dc) return;
+    OffsetRgn(region, current_port.origin_h, current_port.origin_v);
+    SelectClipRgn(dc, region);
+    OffsetRgn(region, -current_port.origin_h, -current_port.origin_v);
+}
+
+static Value m_clip_rect(Value rect) {
+    port_of(self);
+    ClipRect(rect_from_value(rect));
+    return no_value;
+}
+
+void clipping_module_init() {
+    if (Value window = window_class(); window != nil) register_method1(window, "clip-rect", m_clip_rect);
+}
+
+}  // namespace tolvar

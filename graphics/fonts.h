@@ -1,0 +1,17 @@
+// Fonts: the native font record a window keeps.
+#pragma once
+
+#include <cstdint>
+
+namespace tolvar {
+
+// A font by face name, size and style bits (1 bold, 2 italic, 4 underline,
+// 128 strike-out; other bits are carried along).
+struct FontRecord {
+    int16_t style;
+    int16_t size;         // character height in pixels
+    uint8_t face_length;
+    char face[32];        // at most 31 characters, zero-terminated
+};
+
+}  // namespace tolvar

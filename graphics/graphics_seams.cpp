@@ -1,0 +1,19 @@
+#include "graphics/graphics_seams.h"
+
+namespace tolvar::seam {
+
+static void platform_read_display(HDC dc, DisplayFacts& out) {
+    out.bits_per_pixel = GetDeviceCaps(dc, BITSPIXEL);
+    out.palette_size = GetDeviceCaps(dc, SIZEPALETTE);
+    out.system_colour_count = 0;
+    if (out.palette_size == 256) {
+        out.system_colour_count = static_cast<int>(GetSystemPaletteEntries(dc, 0, 256, out.system_palette));
+    }
+}
+
+static BOOL platform_choose_color(CHOOSECOLORA* request) { return ChooseColorA(request); }
+
+void (*read_display)(HDC, DisplayFacts&) = platform_read_display;
+BOOL (*choose_color)(CHOOSECOLORA*) = platform_choose_color;
+
+}  // namespace tolvar::seam

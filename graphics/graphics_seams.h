@@ -1,0 +1,30 @@
+// Test seams of the graphics layer: the display's depth and palette, and
+// the colour dialog. Each is one function pointer left at its platform
+// default (swap one with seam::SeamGuard from core/seams.h).
+#pragma once
+
+#include <windows.h>
+#include <commdlg.h>
+
+namespace tolvar {
+
+// What the colour code reads of the display.
+struct DisplayFacts {
+    int bits_per_pixel = 0;
+    int palette_size = 0;        // SIZEPALETTE
+    int system_colour_count = 0;  // entries of system_palette read
+    PALETTEENTRY system_palette[256] = {};
+};
+
+}  // namespace tolvar
+
+namespace tolvar::seam {
+
+// The one reader of BITSPIXEL, SIZEPALETTE and the system palette, on a DC
+// of the display (GetDeviceCaps, GetSystemPaletteEntries).
+extern void (*read_display)(HDC dc, DisplayFacts& out);
+
+// The colour dialog (ChooseColorA); answers whether a colour was chosen.
+extern BOOL (*choose_color)(CHOOSECOLORA* request);
+
+}  // namespace tolvar::seam

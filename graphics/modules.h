@@ -1,0 +1,17 @@
+// The module initialisations of the graphics layer, called by the master
+// table (program/) in the master order. Those that give windows their
+// drawing methods register them on obj-window, which the window system
+// makes before them; booted without the window system (the graphics
+// layer's own tests) they register their primitives only.
+#pragma once
+
+namespace tolvar {
+
+void clipping_module_init();           // clip-rect
+void colours_module_init();            // the application palette, colours, the colour dialog
+void drawing_module_init();            // lines, text and shapes
+void pens_and_patterns_module_init();  // the global patterns, pen-size, pen-mode, with-pattern
+void points_module_init();
+void rectangles_module_init();         // and the selector keywords
+
+}  // namespace tolvar

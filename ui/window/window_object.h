@@ -1,0 +1,184 @@
+// WindowObject: the native part of every window, view and control. It adds
+// to the drawing state of a GraphicObject the links of the window tree, the
+// window's rectangles, its appearance, its chain of offscreens, its native
+// window and a row of flags, and it declares the window operations of the
+// table of virtual operations that the whole native object chain shares.
+// Every message that reaches a window and every method of obj-window ends
+// in one of them; the controls override a few.
+//
+// The port's bounds are the window rect: the client area in the window's
+// own coordinates, always (0, 0, width, height).
+//
+// Ownership: the language object owns the WindowObject through its cpp
+// object pointer value; the object owns its offscreen chain and its
+// background brush, not its children (each belongs to its own language
+// object) and not its native window (Windows destroys it).
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "core/value.h"
+#include "graphics/colours.h"
+#include "graphics/fonts.h"
+#include "graphics/graphic_object.h"
+
+namespace tolvar {
+
+class OffscreenWorld;
+
+class WindowObject : public GraphicObject {
+public:
+    // The tree links and the values start empty, can_double_click set;
+    // everything else is set when the window opens.
+    WindowObject();
+
+    // Marks the object's values and its whole subtree; the children are
+    // walked in a loop, so the depth of the native recursion is the depth
+    // of the tree, and each window is marked once a collection.
+    void mark() override;
+    // Gives back the background brush, then the storage.
+    void release() override;
+    // While it is in the tree or has a native window.
+    bool is_held() const override;
+    bool is_window() const override { return true; }
+    Value get_title_ref() override { return title; }
+    // The transfer mode, except that the default copy reads as transparent
+    // (36) for a view that is not opaque.
+    uint32_t get_transfer_mode() override;
+
+    // The window operations, in table order. Those whose behaviour belongs
+    // to the window tree, the event layer, painting, scrolling and printing
+    // do nothing here until those are built.
+    virtual void handle_paint() {}
+    virtual bool do_print() { return false; }
+    virtual Value print_window(int16_t, int16_t, bool) { return nil; }
+    virtual void pixel_scroll(int32_t, int32_t, bool) {}
+    // Through the table, so that an override of pixel_scroll applies.
+    virtual void scroll(int32_t dx, int32_t dy, bool copy) { pixel_scroll(dx, dy, copy); }
+    virtual void start_scroll() {}
+    virtual void end_scroll() {}
+    virtual int16_t line_width() { return 20; }
+    virtual int16_t line_height() { return 10; }
+    virtual int32_t page_width() { return (view_rect.right - view_rect.left) * 7 / 10; }
+    virtual int32_t page_height() { return view_rect.bottom - view_rect.top; }
+    virtual const char* class_name() { return "TolvarWndClass"; }
+    virtual uint32_t style(int16_t type, int32_t width, int32_t height, bool close_box);
+    virtual bool appeal() { return false; }
+    virtual void destroy() {}
+    virtual void after_show() {}
+    virtual void after_hide() {}
+    virtual void activate() {}
+    virtual void deactivate() {}
+    virtual void spare_hook_a() {}
+    virtual void spare_hook_b() {}
+    virtual void activate_focus() {}
+    virtual void deactivate_focus() {}
+    virtual void draw_push_button(bool, bool, bool, bool) {}
+    virtual void begin_repaint();
+    virtual void end_repaint();
+    // Sends window-paint to the language object.
+    virtual void paint();
+    virtual void after_paint() {}
+    virtual void paint_native() {}
+    virtual void mouse_down(int16_t, int16_t) {}
+    virtual void mouse_up(int16_t, int16_t) {}
+    virtual void mouse_move(int16_t, int16_t) {}
+    virtual void mouse_drag(int16_t, int16_t) {}
+    virtual void mouse_select(int16_t, int16_t) {}
+    virtual void key_down(int16_t) {}
+    virtual void forward_to_focus() {}
+    virtual void spare_hook_c() {}
+    virtual void cut() {}
+    virtual void copy() {}
+    virtual void paste() {}
+    virtual void clear() {}
+    virtual void select_all() {}
+    virtual void idle() {}
+    virtual void capture_mouse() {}
+    virtual void release_mouse() {}
+    virtual void start_drag(int16_t, int16_t, bool) {}
+    virtual void release_drag() {}
+    virtual POINT get_position() { return POINT{0, 0}; }
+    virtual void layout_hook() {}
+    virtual void set_position(int32_t, int32_t) {}
+    virtual void position_update(int32_t, int32_t) {}
+    virtual void view_rect_update() {}
+    virtual POINT get_size() { return POINT{bounds.right - bounds.left, bounds.bottom - bounds.top}; }
+    virtual void set_size(int32_t, int32_t) {}
+    virtual void set_font(const FontRecord&) {}
+    virtual void set_click_zone(Value zone) { click_zone = zone; }
+    virtual void size_update(int32_t, int32_t) {}
+    virtual void title_update(Value) {}
+    virtual Value get_content() { return nil; }
+    virtual void set_content(Value) {}
+    virtual void replace_offscreen(WindowObject*, WindowObject*) {}
+    virtual void set_view_rect(const RECT&) {}
+    virtual void set_virtual_rect(const RECT&) {}
+    virtual HRGN get_region() { return nullptr; }
+    virtual Value get_selection() { return nil; }
+    virtual void set_selection(Value) {}
+    // Error 2 with the value unless it is nil.
+    virtual void load_from_pathname(Value pathname);
+    virtual void show_native(bool shown);
+
+    Value title = nil;                    // a string, or what resolve-string turns into one
+    WindowObject* parent = nullptr;       // null for the root
+    WindowObject* system_window = nullptr;  // the top-level window it belongs to
+    WindowObject* first_child = nullptr;  // the front child
+    WindowObject* next_sibling = nullptr;  // the sibling just behind
+    WindowObject* modal_window = nullptr;  // on the blotter: the modal system window
+    RECT previous_rect{0, 0, 0, 0};       // the window rect at the last size-update
+    RECT view_rect{0, 0, 0, 0};
+    RECT virtual_rect{0, 0, 0, 0};
+    RECT frame_rect{0, 0, 0, 0};
+    Value effect = nil;                   // the show and hide transition effect
+    Value click_zone = nil;               // nil, a rect (an oval), two points (a segment) or points (a polygon)
+    int32_t scroll_v = 0;
+    FontRecord window_font{};
+    RGBColor color{65535, 65535, 65535};  // the background the painting erases in
+    RGBColor window_fore_color{0, 0, 0};  // the foreground the painting draws in
+    WindowObject* offscreen_owner = nullptr;  // whose offscreen chain it draws into; itself when it owns one
+    OffscreenWorld* own_offscreen = nullptr;
+    OffscreenWorld* last_offscreen = nullptr;  // of the owner's chain: the one copied to the screen
+    OffscreenWorld* drawing_offscreen = nullptr;
+    POINT origin_offset{0, 0};            // added to the drawing origin while rendered elsewhere
+    HWND hwnd = nullptr;
+    int16_t offscreen_level = 0;
+    int16_t scroll_h = 0;
+    int16_t zoom_factor = 1;
+    uint8_t can_double_click = 1;
+    uint8_t floating = 0;
+    uint8_t active = 0;
+    uint8_t hide_on_close = 0;
+    uint8_t frame = 0;
+    uint8_t erase = 0;                    // with no click zone: opaque for clipping and copy
+    uint8_t scrolls = 0;                  // moves with the parent's scrolling, clipped by its view rect
+    uint8_t edit = 0;
+    uint8_t visible = 0;
+    uint8_t was_visible = 0;
+    uint8_t opaque = 0;
+    uint8_t transparent = 0;              // changes invalidate nothing unless in edit mode
+    uint8_t full_copy_pending = 0;
+    uint8_t freshly_rendered = 0;
+    uint8_t drawing = 0;
+    uint8_t closing = 0;
+
+private:
+    uint32_t marked_in_;  // the collection that marked it last
+};
+
+// The WindowObject of a language object; error 2 with the value when it is
+// not opened or its native part is no window.
+WindowObject* window_of(Value language_object);
+// nil for null.
+Value window_language_object(const WindowObject* window);
+// Neither nil nor no value.
+inline bool value_is_true(Value v) { return is_true_value(v); }
+
+// The factory of obj-window: a new WindowObject as a cpp object pointer
+// value; error 9 with nil when it cannot be allocated.
+Value window_factory();
+
+}  // namespace tolvar

@@ -1,0 +1,114 @@
+#include "ui/window/window_port.h"
+
+#include "core/current_object.h"
+#include "core/errors.h"
+#include "core/eval.h"
+#include "graphics/clipping.h"
+#include "graphics/offscreen_world.h"
+#include "library/classes.h"
+#include "ui/window/visible_rects.h"
+#include "ui/window/window_coordinates.h"
+#include "ui/window/window_tree.h"
+
+namespace tolvar {
+
+void focus_port(WindowObject* view, PortRecord& saved, WindowObject* relative) {
+    leave_current_port(saved, relative != nullptr);
+    current_port.port_object = view;
+    current_port.drawable = view;
+    POINT origin = view->origin_offset;
+    for (const WindowObject* w = view->parent; w; w = w->parent) {
+        origin.x += w->origin_offset.x;
+        origin.y += w->origin_offset.y;
+    }
+    if (relative) {
+        origin = map_point_between_windows(view, relative, origin);
+        current_port.owns_dc = 0;
+    } else {
+        HWND source;
+        bool whole = false;
+        if (view == root_window || view == blotter_window) {
+            if (view == blotter_window) origin = map_point_between_windows(view, root_window, origin);
+            source = root_window ? root_window->hwnd : nullptr;
+            whole = true;
+        } else {
+            WindowObject* system = view->system_window ? view->system_window : view;
+            source = system->hwnd && view->hwnd ? system->hwnd : nullptr;
+            origin = map_point_between_windows(view, system, origin);
+        }
+        current_port.dc = !source ? nullptr : whole ? GetWindowDC(source) : GetDC(source);
+        current_port.owns_dc = current_port.dc != nullptr;
+        current_port.dc_window = source;
+        current_port.whole_window_dc = whole;
+    }
+    current_port.origin_h = origin.x;
+    current_port.origin_v = origin.y;
+    if (current_port.dc) prepare_port_dc(view);
+}
+
+void focus_window_offscreen(OffscreenWorld* offscreen, PortRecord& saved, WindowObject* view) {
+    POINT origin{0, 0};
+    GraphicObject* owner = offscreen->owner;
+    if (view && owner && owner != view && owner->is_window()) {
+        origin = map_point_between_windows(view, static_cast<WindowObject*>(owner), origin);
+    }
+    focus_offscreen_port(offscreen, saved, view, origin);
+}
+
+WindowFocus::WindowFocus(WindowObject* view, WindowObject* relative) : view_(view) {
+    focus_port(view, saved_, relative);
+}
+
+WindowFocus::~WindowFocus() { restore_port(view_, saved_); }
+
+namespace {
+
+class OffscreenFocus {
+public:
+    OffscreenFocus(OffscreenWorld* offscreen, WindowObject* view) : offscreen_(offscreen) {
+        focus_window_offscreen(offscreen, saved_, view);
+    }
+    ~OffscreenFocus() { restore_port(offscreen_, saved_); }
+    OffscreenFocus(const OffscreenFocus&) = delete;
+    OffscreenFocus& operator=(const OffscreenFocus&) = delete;
+
+private:
+    OffscreenWorld* offscreen_;
+    PortRecord saved_;
+};
+
+}  // namespace
+
+Value run_with_drawing(WindowObject* view, Value function, bool use_offscreen) {
+    if (use_offscreen && !view->drawing_offscreen) use_offscreen = false;
+    if (use_offscreen) {
+        OffscreenFocus focus(view->drawing_offscreen, view);
+        return apply_value(function);
+    }
+    if (!view->visible) raise_error(ERR_TYPE, view->language_object);
+    WindowFocus focus(view);
+    set_visible_clip(view, view->bounds, false, false);
+    return apply_value(function);
+}
+
+Value run_with_system_drawing(WindowObject* view, Value function) {
+    WindowObject* system = view->system_window ? view->system_window : view;
+    if (!system->visible) raise_error(ERR_TYPE, view->language_object);
+    WindowFocus outer(system);
+    WindowFocus inner(view, system);
+    ClipRect(map_rect_between_windows(system, view, system->bounds));
+    return apply_value(function);
+}
+
+static Value m_with_drawing(Value function, Value use_offscreen) {
+    return run_with_drawing(window_of(self), function, is_true_value(use_offscreen));
+}
+
+static Value m_with_system_drawing(Value function) { return run_with_system_drawing(window_of(self), function); }
+
+void register_window_port_methods(Value window_class) {
+    register_method2(window_class, "with-drawing", m_with_drawing);
+    register_method1(window_class, "with-system-drawing", m_with_system_drawing);
+}
+
+}  // namespace tolvar
