@@ -11,6 +11,7 @@
 #include "core/memory.h"
 #include "core/modules.h"
 #include "core/object_records.h"
+#include "core/processes.h"
 #include "core/registration.h"
 #include "core/seams.h"
 #include "core/send.h"
@@ -168,6 +169,8 @@ static void trace(Value v) {
     case H_POINTER:
         if (payload_of(c->word0) == PK_CPP_OBJECT && body && mark_native_object) {
             mark_native_object(const_cast<uint8_t*>(body));
+        } else if (payload_of(c->word0) == PK_PROCESS && body) {
+            mark_process_object(const_cast<uint8_t*>(body));
         }
         break;
     case H_SLOT_BLOCK:
@@ -246,6 +249,8 @@ static void mark_roots() {
     if (c_stack_base) scan_native_stack();
     for (Value* p = lisp_stack_top; p-- > lisp_stack_base;) gc_mark_if_value(*p);
     drain();
+    mark_all_processes();
+    drain();
     // What permanent pairs hold stays alive: code made permanent can be
     // changed in place afterwards (set-car! of a quoted constant, the form
     // compiler replacing nested forms).
@@ -301,8 +306,12 @@ static void sweep_cells() {
             c->word0 &= ~MARK_BIT;
             continue;
         }
-        if (tag_of(c->word0) == H_POINTER && payload_of(c->word0) == PK_CPP_OBJECT && c->word1 && release_native_object) {
-            release_native_object(reinterpret_cast<void*>(c->word1));
+        if (tag_of(c->word0) == H_POINTER && c->word1) {
+            if (payload_of(c->word0) == PK_CPP_OBJECT && release_native_object) {
+                release_native_object(reinterpret_cast<void*>(c->word1));
+            } else if (payload_of(c->word0) == PK_PROCESS) {
+                release_process_object(reinterpret_cast<void*>(c->word1));
+            }
         }
         // A hash table's block belongs to its box alone.
         if (tag_of(c->word0) == H_HASH_TABLE && c->word1) DisposePtr(reinterpret_cast<Ptr>(c->word1));

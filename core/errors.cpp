@@ -45,6 +45,8 @@ void throw_to_tag(Value tag, Value value) {
     throw thrower{tag, value};
 }
 
+void throw_cancel() { throw_to_tag(sym_cancel, nil); }
+
 // The text of a value as the `string` primitive gives it.
 static std::string report_text(Value v) { return string_chars(value_to_string(v)); }
 

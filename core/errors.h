@@ -63,5 +63,7 @@ extern char error_report[1024];
 
 bool catch_exists(Value tag);
 [[noreturn]] void throw_to_tag(Value tag, Value value);
+// A throw of nil to cancel: how a cancelled dialog tells the image.
+[[noreturn]] void throw_cancel();
 
 }  // namespace tolvar

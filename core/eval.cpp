@@ -149,10 +149,4 @@ const Value* last_argument(const Value* vector) {
     return end - 1;
 }
 
-Value apply_predicate(Value predicate, uint32_t, uint32_t, Value) { raise_error(ERR_NOT_AVAILABLE, predicate); }
-
-// A molecule is a Prolog term with its frame; until the Prolog engine
-// exists, evaluating one is refused as not supported.
-Value prolog_instantiate_molecule(Value) { raise_error(ERR_NOT_AVAILABLE, nil); }
-
 }  // namespace tolvar

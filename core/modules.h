@@ -17,5 +17,7 @@ void compiler_module_init();     // the form compiler
 void memory_module_init();       // handles and memory
 void memory_zones_module_init(); // the zones' primitives, the memory window
 void profiler_module_init();     // the profiler switch, profile, wait-key
+void prolog_module_init();       // clauses and the logical variables
+void processes_module_init();    // cooperative processes
 
 }  // namespace tolvar

@@ -209,6 +209,10 @@ inline uint16_t read_be16(const uint8_t* p) { return static_cast<uint16_t>((p[0]
 inline uint32_t read_be32(const uint8_t* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
+inline uint16_t read_le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline uint32_t read_le32(const uint8_t* p) { return read_le16(p) | (uint32_t(read_le16(p + 2)) << 16); }
+inline void write_le16(uint8_t* p, uint16_t n) { p[0] = uint8_t(n); p[1] = uint8_t(n >> 8); }
+inline void write_le32(uint8_t* p, uint32_t n) { write_le16(p, uint16_t(n)); write_le16(p + 2, uint16_t(n >> 16)); }
 inline void write_be16(uint8_t* p, uint16_t n) { p[0] = uint8_t(n >> 8); p[1] = uint8_t(n); }
 inline void write_be32(uint8_t* p, uint32_t n) {
     p[0] = uint8_t(n >> 24); p[1] = uint8_t(n >> 16); p[2] = uint8_t(n >> 8); p[3] = uint8_t(n);

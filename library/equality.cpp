@@ -7,6 +7,7 @@
 #include "core/registration.h"
 #include "core/strings.h"
 #include "core/symbols.h"
+#include "core/unification.h"
 #include "library/modules.h"
 
 namespace tolvar {
@@ -87,6 +88,8 @@ static Value p_procedure(Value v) {
 }
 
 void equality_module_init() {
+    // Unification compares atoms as equal? does.
+    prolog_atoms_equal = values_equal;
     register_subr2("eq?", p_eq);
     register_subr2("neq?", p_neq);
     register_subr2("eqv?", p_eqv);

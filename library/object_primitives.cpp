@@ -1,5 +1,6 @@
 // The object system's primitives over classes, instances, slots and
 // overrides, and its module initialisation, which makes obj-root.
+#include "core/clause_primitives.h"
 #include "core/current_object.h"
 #include "core/errors.h"
 #include "core/eval.h"
@@ -209,7 +210,11 @@ static Value s_overriden(Value forms) {
     return meaning_below_overrides(name);
 }
 
+// A clause's name gets a selector index, as a method's does.
+static void clause_selector(Value name) { ensure_selector_index(no_current_object, name, true); }
+
 void object_system_module_init() {
+    prolog_clause_selector = clause_selector;
     install_link_primitives();
     install_object_lookup();
     install_object_definitions();

@@ -8,7 +8,7 @@
 // goes on with the next form. Each error's report line is printed when the
 // report is made, in order with everything else the program writes.
 //
-//   tolvar-run.exe [-p] [--profile=S,L,P,C,H] [--memory=BYTES] [FILE ...]
+//   tolvar-run.exe [-p] [--profile=S,L,P,C,H] [--memory=BYTES] [--clock=MS] [FILE ...]
 //   tolvar-run.exe --image FILE.RI
 //
 //   -p         after each form, print its value in data form and a newline
@@ -16,6 +16,12 @@
 //   --profile  the first five words of the memory profile: symbol entries,
 //              lisp stack words, Prolog stack words, cells, heap bytes
 //   --memory   the bytes the zones may take in all
+//   --clock=MS the system's millisecond clock stands at MS and moves only
+//              when the program calls (advance-clock ms), a primitive the
+//              runner adds for tests of time-driven code
+//   --stress-interval=N
+//              under the collector's stress mode, a collection every N
+//              allocations instead (for tests that build long lists)
 //   --image    runs the start-up path of an application image instead: the
 //              memory sized from its profile, its symbol index, its Load
 //              resources, init-tolvar and init-user; an error there ends the
@@ -33,6 +39,7 @@
 #include <vector>
 
 #include "core/boot.h"
+#include "core/collector.h"
 #include "core/current_object.h"
 #include "core/errors.h"
 #include "core/eval.h"
@@ -43,6 +50,7 @@
 #include "core/memory.h"
 #include "core/printer.h"
 #include "core/reader.h"
+#include "core/registration.h"
 #include "core/seams.h"
 #include "core/streams.h"
 #include "core/symbols.h"
@@ -62,6 +70,9 @@ struct Options {
     std::string image;
     MemoryProfile profile{16384, 65536, 16384, 400000, 4000000, 1000000, 1000000, 0, 0};
     uint32_t memory = 64u << 20;
+    uint32_t stress_interval = 0;
+    bool manual_clock = false;
+    uint32_t clock_ms = 0;
     std::vector<std::string> files;
 };
 
@@ -136,6 +147,14 @@ void run_text(const std::vector<uint8_t>& text, bool print_values) {
     }
 }
 
+// The manual clock of --clock: it wraps as the system's does.
+uint32_t manual_ms = 0;
+uint32_t manual_clock() { return manual_ms; }
+Value p_advance_clock(Value ms) {
+    manual_ms += value_to_ulong(ms);
+    return no_value;
+}
+
 bool read_file(const std::string& path, std::vector<uint8_t>& out) {
     std::FILE* f = path.empty() ? stdin : std::fopen(path.c_str(), "rb");
     if (!f) return false;
@@ -172,6 +191,15 @@ bool parse_options(int argc, char** argv, Options& o) {
             char* end;
             o.memory = static_cast<uint32_t>(std::strtoul(a + 9, &end, 10));
             if (*end != 0) return false;
+        } else if (std::strncmp(a, "--stress-interval=", 18) == 0) {
+            char* end;
+            o.stress_interval = static_cast<uint32_t>(std::strtoul(a + 18, &end, 10));
+            if (*end != 0) return false;
+        } else if (std::strncmp(a, "--clock=", 8) == 0) {
+            char* end;
+            o.clock_ms = static_cast<uint32_t>(std::strtoul(a + 8, &end, 10));
+            if (*end != 0) return false;
+            o.manual_clock = true;
         } else if (std::strcmp(a, "--image") == 0 && i + 1 < argc) {
             o.image = argv[++i];
         } else if (a[0] == '-' && a[1] != 0) {
@@ -216,7 +244,7 @@ int main(int argc, char** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
     Options options;
     if (!parse_options(argc, argv, options)) {
-        std::fputs("usage: tolvar-run.exe [-p] [--profile=S,L,P,C,H] [--memory=BYTES] [FILE ...]\n"
+        std::fputs("usage: tolvar-run.exe [-p] [--profile=S,L,P,C,H] [--memory=BYTES] [--clock=MS] [FILE ...]\n"
                    "       tolvar-run.exe --image FILE.RI\n",
                    stderr);
         return 2;
@@ -229,10 +257,19 @@ int main(int argc, char** argv) {
     c_stack_base = reinterpret_cast<uint8_t*>(const_cast<int*>(&stack_mark));
     if (!options.image.empty()) return run_image(options.image);
     if (!setup_memory_zones(options.profile, options.memory)) return 1;
+    if (gc_stress_interval && options.stress_interval) {
+        gc_stress_interval = options.stress_interval;
+        rearm_gc_stress();
+    }
     int status;
     {
         BottomFrame bottom;
         boot_init(master_modules, register_boot_primitives);
+        if (options.manual_clock) {
+            manual_ms = options.clock_ms;
+            seam::tick_ms = manual_clock;
+            register_subr1("advance-clock", p_advance_clock);
+        }
         output_function = stdout_putc;
         output_target = 0;
         output_state = nil;

@@ -1,19 +1,32 @@
 #include "program/services.h"
 
+#include "core/errors.h"
 #include "core/seams.h"
 #include "graphics/current_port.h"
 #include "graphics/cursors.h"
+#include "graphics/pict/dib_picture.h"
 #include "library/format.h"
 #include "program/way_out.h"
 #include "system/resource_manager.h"
+#include "system/seams.h"
 #include "ui/events/event_pump.h"
 #include "ui/events/internal_error.h"
 #include "ui/events/modal_dialog.h"
 #include "ui/seams.h"
 #include "ui/window/memory_bar.h"
 #include "ui/window/mouse_capture.h"
+#include "ui/window/window_object.h"
 
 namespace tolvar {
+
+// The system window of the window object behind a language object: error 2
+// when it has none open.
+static void* native_window_of(Value object) {
+    WindowObject* window = window_of(object);
+    WindowObject* system = window->system_window ? window->system_window : window;
+    if (!system->hwnd) raise_error(ERR_TYPE, object);
+    return system->hwnd;
+}
 
 void install_program_services() {
     seam::show_watch_cursor = show_watch_cursor;
@@ -32,6 +45,8 @@ void install_program_services() {
     seam::quit_now = quit_now;
     seam::run_exit_sequence = run_exit_sequence;
     format_resources = {GetString, GetIndString};
+    seam::is_dib_picture = is_dib_picture;
+    seam::native_window_of = native_window_of;
 }
 
 }  // namespace tolvar

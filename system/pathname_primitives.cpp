@@ -1,11 +1,14 @@
-// The pathname primitives and the directory globals.
+// The pathname primitives and the directory globals; the module also
+// registers the file dialogs, shortcuts and launching.
 #include <string>
 
 #include "core/errors.h"
 #include "core/registration.h"
 #include "core/strings.h"
+#include "system/file_dialogs.h"
 #include "system/modules.h"
 #include "system/pathnames.h"
+#include "system/shell_links.h"
 
 namespace tolvar {
 
@@ -50,6 +53,9 @@ void pathname_module_init() {
     register_subr0("find-preference-folder", find_preference_folder);
     register_subr1("resource-pathname?", p_resource_pathname);
     register_subr0("online", p_online);
+    register_file_dialog_primitives();
+    register_shell_link_primitives();
+    register_launch_primitives();
 }
 
 }  // namespace tolvar

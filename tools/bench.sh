@@ -16,4 +16,16 @@ done
 # Whole processes beside Guile, Emacs and Lua, and the start-up of images.
 python3 "$root/bench/peers.py" "$build" </dev/null || status=$?
 "$root/tools/wine-prefix.sh" "$prefix" stop
+# The peer of prolog_bench: the same programs in SWI-Prolog, run natively.
+if ! command -v swipl >/dev/null 2>&1; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    $sudo apt-get install -y swi-prolog-nox >/dev/null 2>&1 || true
+fi
+if command -v swipl >/dev/null 2>&1; then
+    echo "== prolog_bench in SWI-Prolog"
+    swipl "$root/bench/prolog_bench.pl" </dev/null || status=$?
+else
+    echo "== prolog_bench in SWI-Prolog: swipl is not installed"
+fi
 exit $status

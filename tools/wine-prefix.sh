@@ -7,7 +7,9 @@
 set -e
 export WINEPREFIX="$1"
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Start-menu entry or file association made inside the prefix reaches the
+# host desktop: the menu builder is off.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 if [ "$2" = stop ]; then
     wineserver -k </dev/null >/dev/null 2>&1 || true
     exit 0

@@ -1,5 +1,7 @@
 #include "tests/support/test_support.h"
 
+#include <windows.h>
+
 #include <cstring>
 
 #include "core/collector.h"
@@ -87,6 +89,17 @@ void AlertRecorder::answer_with(int button) { recorded_answer = button; }
 
 ExitGuard::ExitGuard() : guard_(seam::exit_process, throw_exit) {}
 ExitGuard::~ExitGuard() { process_exit_requested = false; }
+
+HostWindow::HostWindow()
+    : window_(CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, GetModuleHandleA(nullptr),
+                              nullptr)) {
+    frame_window = window_;
+}
+
+HostWindow::~HostWindow() {
+    frame_window = nullptr;
+    DestroyWindow(static_cast<HWND>(window_));
+}
 
 static void check_error(int32_t code, const Value* culprit, const std::function<void()>& f) {
     uint32_t before = error_count;

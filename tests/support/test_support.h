@@ -99,6 +99,20 @@ private:
     uint32_t saved_;
 };
 
+// While alive, a hidden window stands as the program's frame window
+// (frame_window), for the tests below the window system.
+class HostWindow {
+public:
+    HostWindow();
+    ~HostWindow();
+    HostWindow(const HostWindow&) = delete;
+    HostWindow& operator=(const HostWindow&) = delete;
+    void* handle() const { return window_; }
+
+private:
+    void* window_;
+};
+
 // Runs f under a catch of the top level and expects it to raise a language
 // error with the code (and, when given, a culprit word-equal to the
 // expected one).

@@ -163,14 +163,6 @@ TEST_F(Evaluator, UnboundAndNotAFunction) {
     expect_error(ERR_NOT_A_FUNCTION, sym("nowhere"), [&] { apply_value(sym("nowhere")); });
 }
 
-// A variable bound to a Prolog molecule: refused until the Prolog engine
-// exists, not answered with the term.
-TEST_F(Evaluator, AMoleculeIsNotYetInstantiated) {
-    Value molecule = make_value(T_MOLECULE, payload_of(cons(sym("term"), nil)));
-    Value f = eval(list({sym("lambda"), list({var("m")}), var("m")}));
-    expect_error(ERR_NOT_AVAILABLE, nil, [&] { apply_value(f, molecule); });
-}
-
 static uint32_t fake_ms = 1000;
 static int pumps = 0;
 

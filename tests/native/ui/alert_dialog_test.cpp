@@ -101,6 +101,17 @@ TEST(AlertDialog, StartUpAlertsCarryTheirParameter) {
     EXPECT_EQ(seen.texts[3], "Out of Memory");
 }
 
+TEST(AlertDialog, TheWrongFileTypeAlertHasOneOkButtonInEachLanguage) {
+    const char* texts[] = {"This file is not of the type asked for.", "Ce fichier n'est pas du type demand\xE9.",
+                           "Este fichero no es del tipo pedido."};
+    for (int language = 0; language < 3; ++language) {
+        EXPECT_EQ(run_alert(5300 + language, 1), 1) << language;
+        EXPECT_EQ(seen.texts[1], "OK");
+        EXPECT_EQ(seen.texts[2], texts[language]);
+        EXPECT_EQ(seen.texts[3], "");
+    }
+}
+
 TEST(AlertDialog, AMissingResourceAnswersFFFF) { EXPECT_EQ(modal_dialog(4242, 0), 0xFFFF); }
 
 TEST(DialogParams, MarkersAreReplacedInOrderAndStayWithinTheBuffer) {
