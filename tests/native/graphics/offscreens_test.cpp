@@ -13,7 +13,7 @@
 #include "library/native_objects.h"
 #include "system/resource_manager.h"
 #include "tests/support/graphics/dib_surface.h"
-#include "tests/support/scratch_dir.h"
+#include "tests/support/graphics/offscreen_resources.h"
 #include "tests/support/test_support.h"
 
 using namespace tolvar;
@@ -22,39 +22,6 @@ using namespace tolvar::test;
 namespace {
 
 constexpr uint32_t RED = 0xFF0000, GREEN = 0x00FF00, BLUE = 0x0000FF;
-
-// A 'clut' resource: seed, flags, count - 1, then {value, r, g, b}, each
-// colour given as 0xRRGGBB and written as 16-bit channels c * 257.
-Bytes clut(const std::vector<uint32_t>& colours, int claimed_count = -1) {
-    Bytes b(8, 0);
-    put_be16(b, 6, static_cast<uint16_t>((claimed_count < 0 ? int(colours.size()) : claimed_count) - 1));
-    for (size_t i = 0; i < colours.size(); ++i) {
-        size_t at = b.size();
-        b.resize(at + 8);
-        put_be16(b, uint32_t(at), uint16_t(i));
-        put_be16(b, uint32_t(at + 2), uint16_t(((colours[i] >> 16) & 255) * 257));
-        put_be16(b, uint32_t(at + 4), uint16_t(((colours[i] >> 8) & 255) * 257));
-        put_be16(b, uint32_t(at + 6), uint16_t((colours[i] & 255) * 257));
-    }
-    return b;
-}
-
-// The gray ramp: byte n is the gray n.
-std::vector<uint32_t> gray_ramp() {
-    std::vector<uint32_t> c;
-    for (uint32_t i = 0; i < 256; ++i) c.push_back(i * 0x010101);
-    return c;
-}
-
-// A 'PICT' of the frame (top, left, bottom, right) and nothing more.
-Bytes picture(int16_t top, int16_t left, int16_t bottom, int16_t right) {
-    Bytes b(10, 0);
-    put_be16(b, 2, uint16_t(top));
-    put_be16(b, 4, uint16_t(left));
-    put_be16(b, 6, uint16_t(bottom));
-    put_be16(b, 8, uint16_t(right));
-    return b;
-}
 
 enum ClutId : int16_t { GRAYS = 128, RED_AT_255 = 129, SHORT_DATA = 130, EIGHT_COLOURS = 131 };
 
@@ -85,17 +52,15 @@ protected:
         std::vector<uint32_t> red_at_255(256, 0x808080);
         red_at_255[7] = WHITE;
         red_at_255[255] = RED;
-        std::vector<TestResource> resources = {
-            {"clut", GRAYS, "", 0, clut(gray_ramp())},
-            {"clut", RED_AT_255, "", 0, clut(red_at_255)},
-            {"clut", SHORT_DATA, "", 0, clut({RED, GREEN, BLUE}, 200)},
-            {"clut", EIGHT_COLOURS, "", 0, clut({BLACK, RED, GREEN, BLUE, WHITE, RED, GREEN, BLUE})},
-            {"PICT", 128, "", 0, picture(10, 20, 60, 120)},
-            {"PICT", 129, "", 0, Bytes(9, 0)},
-        };
-        std::string path = dir.file("offscreens.rsrc");
-        write_whole_file(path, build_resource_file(resources));
-        ASSERT_GT(OpenResFile(c_string_to_pascal(path.c_str())), 0);
+        open_test_resources(dir, {
+                                     {"clut", GRAYS, "", 0, clut_resource(gray_ramp())},
+                                     {"clut", RED_AT_255, "", 0, clut_resource(red_at_255)},
+                                     {"clut", SHORT_DATA, "", 0, clut_resource({RED, GREEN, BLUE}, 200)},
+                                     {"clut", EIGHT_COLOURS, "", 0,
+                                      clut_resource({BLACK, RED, GREEN, BLUE, WHITE, RED, GREEN, BLUE})},
+                                     {"PICT", 128, "", 0, picture_frame_resource(10, 20, 60, 120)},
+                                     {"PICT", 129, "", 0, Bytes(9, 0)},
+                                 });
         current_port = PortRecord{};
     }
     void TearDown() override {
@@ -310,6 +275,10 @@ TEST_F(Offscreens, ByteBlendsAreExactAndClippedToBothImages) {
     fill_bytes(s, 0);
     blend_bits(s, display, all, all, TRANSFER_DARKEN_BY);
     EXPECT_EQ(dc_pixel(display->own_dc, 3, 3), BLACK);
+    // And so it is between DCs.
+    fill_bytes(s, 255);
+    CopyBits(s->own_dc, nullptr, display->own_dc, all, all, TRANSFER_DARKEST);
+    EXPECT_EQ(dc_pixel(display->own_dc, 3, 3), WHITE);
 }
 
 TEST_F(Offscreens, PictureOffscreensTakeTheFrameSizeAndAMask) {
