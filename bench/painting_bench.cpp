@@ -21,24 +21,12 @@
 #include "system/resource_manager.h"
 
 using namespace tolvar;
-using bench::now_ms;
+using bench::per_second;
 
 namespace {
 
 constexpr int WIDTH = 640, HEIGHT = 480;
 constexpr int16_t GRAYS = 128;
-
-template <typename F>
-double per_second(int count, F f) {
-    double best = 0;
-    for (int round = 0; round < 3; ++round) {
-        double start = now_ms();
-        for (int i = 0; i < count; ++i) f(i);
-        double rate = count / ((now_ms() - start) / 1000.0);
-        if (rate > best) best = rate;
-    }
-    return best;
-}
 
 void report(const char* what, double ours, double direct) {
     std::printf("%-40s %10.1f/s   direct GDI %10.1f/s   (%.2f)\n", what, ours, direct, ours / direct);
