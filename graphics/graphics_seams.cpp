@@ -12,8 +12,10 @@ static void platform_read_display(HDC dc, DisplayFacts& out) {
 }
 
 static BOOL platform_choose_color(CHOOSECOLORA* request) { return ChooseColorA(request); }
+static BOOL platform_choose_font(CHOOSEFONTA* request) { return ChooseFontA(request); }
 
 void (*read_display)(HDC, DisplayFacts&) = platform_read_display;
 BOOL (*choose_color)(CHOOSECOLORA*) = platform_choose_color;
+BOOL (*choose_font)(CHOOSEFONTA*) = platform_choose_font;
 
 }  // namespace tolvar::seam

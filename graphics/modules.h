@@ -10,6 +10,7 @@ namespace tolvar {
 void clipping_module_init();           // clip-rect
 void colours_module_init();            // the application palette, colours, the colour dialog
 void drawing_module_init();            // lines, text and shapes
+void fonts_module_init();              // Fonts, choose-font
 void pens_and_patterns_module_init();  // the global patterns, pen-size, pen-mode, with-pattern
 void points_module_init();
 void polygons_module_init();           // frame-poly, paint-poly, poly->rgn, points in polygons and ovals

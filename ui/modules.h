@@ -5,6 +5,6 @@
 namespace tolvar {
 
 void events_module_init();   // Appl, without-event, process-events
-void windows_module_init();  // obj-window, with-drawing, with-system-drawing, invalidation
+void windows_module_init();  // obj-window, with-drawing, with-system-drawing, invalidation, the font methods
 
 }  // namespace tolvar
