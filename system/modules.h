@@ -4,6 +4,7 @@
 
 namespace tolvar {
 
+void database_module_init();  // the record database primitives and their printer
 void files_module_init();
 void pathname_module_init();
 void resource_files_module_init();
