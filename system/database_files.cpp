@@ -104,10 +104,23 @@ void create_database_file(Value pathname, ResType creator, ResType type) {
     }
 }
 
+// The database the path names, under any spelling, among the open ones.
+static DatabaseFile* open_database_at(const std::string& path) {
+    for (DatabaseFile* db = database_chain; db; db = db->next) {
+        if (os_paths_equal(db->path.c_str(), path.c_str()) || os_paths_name_same_file(db->path.c_str(), path.c_str()))
+            return db;
+    }
+    return nullptr;
+}
+
 // The file ends with the empty database: a longer file cut short would
 // otherwise fail every later open.
 void write_empty_database(Value pathname, ResType creator, ResType type) {
-    if (!os_file_exists(pathname_to_os_path(pathname))) raise_database_error(DB_FILE_EXISTS, pathname);
+    std::string path = pathname_to_os_path(pathname);
+    if (!os_file_exists(path.c_str())) raise_database_error(DB_FILE_EXISTS, pathname);
+    // The file of an open database holds its records: emptying it under the
+    // database would lose them.
+    if (open_database_at(path)) raise_error(ERR_FILE_BUSY, pathname);
     std::unique_ptr<OsFile, bool (*)(OsFile*)> file(open_file_by_pathname(pathname, 2, false), os_file_close);
     FileRewrite rewrite(file.get());
     rewrite.write(0, empty_database_bytes(creator, type));
@@ -208,15 +221,6 @@ Value different_header_culprit(const void* data) {
 }
 
 Value text_culprit(const void* data) { return make_string_from_c(static_cast<const char*>(data)); }
-
-// The database the path names, under any spelling, among the open ones.
-DatabaseFile* open_database_at(const std::string& path) {
-    for (DatabaseFile* db = database_chain; db; db = db->next) {
-        if (os_paths_equal(db->path.c_str(), path.c_str()) || os_paths_name_same_file(db->path.c_str(), path.c_str()))
-            return db;
-    }
-    return nullptr;
-}
 
 // Reads and checks the header block and the map.
 MapImage read_checked_map(OsFile* file) {

@@ -21,7 +21,6 @@ bool black_client_until_first_window = false;
 
 static WNDPROC previous_client_proc = nullptr;
 
-constexpr UINT WM_RESTORE_CURSOR = WM_USER + 2;
 constexpr UINT MDI_FIRST_CHILD = 30000;
 
 // The blotter fills the MDI client: it takes the client's size.
@@ -94,8 +93,7 @@ static LRESULT CALLBACK frame_window_proc(HWND frame, UINT message, WPARAM wpara
         case WM_ERASEBKGND:
             return 0;
         case WM_RESTORE_CURSOR:
-            cursor_restore_pending = true;
-            show_arrow_cursor();
+            end_watch_cursor();
             return 0;
         case MM_WOM_DONE:
             stop_sound_playback();
