@@ -150,10 +150,14 @@ TEST_F(PositionSize, RectanglesInOtherWindowsCoordinates) {
     GetRgnBox(region, &box);
     DeleteObject(region);
     EXPECT_TRUE(same_rect(box, window_system_rect(v)));
-    SetCursorPos(0, 0);
+    // Far from every frame of the tests beside this one, whose borders
+    // would take the cursor for sizing.
+    SetCursorPos(1000, 700);
+    POINT cursor;
+    GetCursorPos(&cursor);
     POINT mouse = window_mouse_position(v);
     POINT screen{0, 0};
     ClientToScreen(v->hwnd, &screen);
-    EXPECT_EQ(mouse.x, -screen.x);
-    EXPECT_EQ(mouse.y, -screen.y);
+    EXPECT_EQ(mouse.x, cursor.x - screen.x);
+    EXPECT_EQ(mouse.y, cursor.y - screen.y);
 }
