@@ -10,12 +10,18 @@
 
 namespace tolvar {
 
+// Windows sends a mouse move to whatever lies under the cursor on every
+// release, held or not: only a capture of this thread is given back.
+static void give_back_capture() {
+    if (GetCapture()) ReleaseCapture();
+}
+
 void end_mouse_press() {
     in_mouse_down = drag_in_progress = drag_may_start = false;
     if (capture_window && capture_window->system_window && capture_window->system_window->hwnd) {
         SetCapture(capture_window->system_window->hwnd);
     } else {
-        ReleaseCapture();
+        give_back_capture();
     }
     if (dragged_window) dragged_window->release_drag();
 }
@@ -28,7 +34,7 @@ void WindowObject::capture_mouse() {
 
 void WindowObject::release_mouse() {
     capture_window = nullptr;
-    ReleaseCapture();
+    give_back_capture();
     if (dragged_window) dragged_window->capture_mouse();
 }
 
@@ -46,7 +52,7 @@ void WindowObject::release_drag() {
     if (!dragged_window) return;
     capture_window = nullptr;
     dragged_window = nullptr;
-    ReleaseCapture();
+    give_back_capture();
 }
 
 static Value p_tracking_drag() { return truth(drag_in_progress); }

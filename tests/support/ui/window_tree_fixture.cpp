@@ -59,7 +59,7 @@ void WindowTreeTest::TearDown() {
     focus_window = capture_window = dragged_window = window_under_mouse = click_window = nullptr;
     in_mouse_down = drag_may_start = drag_in_progress = double_clicked = false;
     last_mouse_point = POINT{-1, -1};
-    ReleaseCapture();
+    if (GetCapture()) ReleaseCapture();
     // Unlinked, the windows are released by the collector or freed at exit.
     for (Value l = symbol_global_value(kept_windows()); is_pair(l); l = cdr(l)) {
         if (!object_opened(car(l))) continue;
