@@ -87,4 +87,13 @@ std::string image_difference(const DibSurface& drawn, const ReferenceImage& expe
     return out;
 }
 
+std::string image_difference(const DibSurface& drawn, const DibSurface& expected) {
+    ReferenceImage image(expected.width(), expected.height());
+    std::vector<uint32_t> pixels = expected.pixels();
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) image.set(x, y, pixels[y * expected.width() + x]);
+    }
+    return image_difference(drawn, image);
+}
+
 }  // namespace tolvar::test
