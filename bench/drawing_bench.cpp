@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "bench/bench_support.h"
 #include "core/boot.h"
 #include "core/frames.h"
 #include "core/handles.h"
@@ -23,29 +24,9 @@
 #include "ui/window/window_tree.h"
 
 using namespace tolvar;
+using bench::per_second;
 
 namespace {
-
-double now_ms() {
-    LARGE_INTEGER f, t;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&t);
-    return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
-int silent_alert(int, const char* const[4]) { return 1; }
-
-template <typename F>
-double per_second(int count, F f) {
-    double best = 0;
-    for (int round = 0; round < 3; ++round) {
-        double start = now_ms();
-        for (int i = 0; i < count; ++i) f(i);
-        double rate = count / ((now_ms() - start) / 1000.0);
-        if (rate > best) best = rate;
-    }
-    return best;
-}
 
 void report(const char* what, double port, double direct) {
     std::printf("%-34s %10.0f/s   direct GDI %10.0f/s   (%.2f)\n", what, port, direct, port / direct);
@@ -164,7 +145,7 @@ void shapes() {
 
 int main() {
     install_program_services();
-    seam::modal_alert = silent_alert;
+    seam::modal_alert = bench::silent_alert;
     MemoryProfile profile{16384, 65536, 16384, 100000, 1000000, 1000000, 1000000, 0, 0};
     setup_memory_zones(profile, 16u << 20);
     {

@@ -271,6 +271,8 @@ void DisposePtr(Ptr p) {
     if (h) DisposeHandle(h);
 }
 
+bool ptr_is_live(Ptr p) { return ptr_handle(p) != 0; }
+
 int32_t GetPtrSize(Ptr p) {
     Handle h = ptr_handle(p);
     return h ? GetHandleSize(h) - 4 : 0;

@@ -47,6 +47,8 @@ Ptr NewPtr(uint32_t size);
 Ptr new_ptr_or_fail(uint32_t size);
 void DisposePtr(Ptr p);
 int32_t GetPtrSize(Ptr p);
+// The address is a fixed block NewPtr made and not yet disposed of.
+bool ptr_is_live(Ptr p);
 
 uint32_t PurgeMem(uint32_t needed);
 uint32_t FreeMem();
