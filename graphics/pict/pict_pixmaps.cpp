@@ -99,6 +99,13 @@ bool place(const BitImage& image, int32_t rows, int32_t dx, int32_t dy, Placemen
     return p.width != 0 && p.height != 0;
 }
 
+// Packed rows count their bytes in a word when rowBytes is above 250, else
+// in a byte. Some writers (netpbm's) use words from 201 on: a first count
+// byte of 0, which no packed row of 8 bytes or more can have, tells them.
+bool counts_in_words(int32_t row_bytes) {
+    return row_bytes > 250 || (pict_bytes_left() >= 2 && pict_mapping.position[0] == 0);
+}
+
 // The count of a packed row's bytes, then the bytes; null (damage) when
 // they are not all there.
 const uint8_t* take_packed_row(bool word_count, uint32_t& count) {
@@ -337,7 +344,7 @@ int draw_pict_pixmap(HDC dc, BitImage& image, int32_t dx, int32_t dy) {
 
     const int64_t width = image.width, height = image.height;
     RowRule rule = row_rule(pixel_size, pack_type, image.row_bytes, width);
-    bool word_count = image.row_bytes > 250;
+    bool word_count = counts_in_words(image.row_bytes);
     uint64_t stride = uint64_t((width * dib_bits + 31) / 32) * 4;
     // Sizes are checked before anything is allocated: the rows must fit in
     // what is left of the picture.
@@ -421,7 +428,7 @@ int draw_pict_bitmap(HDC dc, int flags, BitImage& image, int32_t dx, int32_t dy)
     const int64_t width = image.width, height = image.height;
     uint64_t needed = uint64_t(width + 7) / 8;
     bool packed = (flags & 8) && image.row_bytes >= 8;
-    bool word_count = image.row_bytes > 250;
+    bool word_count = counts_in_words(image.row_bytes);
     uint64_t least = packed ? uint64_t(height) * (word_count ? 2 : 1) : uint64_t(height) * image.row_bytes;
     if (uint64_t(image.row_bytes) < needed || !pict_has(least)) return pict_damage(), 0;
     // CreateBitmap takes rows of whole 16-bit words.

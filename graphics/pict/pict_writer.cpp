@@ -35,6 +35,12 @@ struct Writer {
 
 bool fits_16_bits(int32_t c) { return c >= -32768 && c <= 32767; }
 
+// Readers disagree on the count of 8-bit rows of 201 to 250 bytes:
+// QuickDraw takes a byte up to 250, others (ImageMagick, netpbm) a word
+// from 201. Rows of 252 bytes, whose counts every reader takes as words,
+// avoid the question; the bounds keep the width.
+uint32_t readable_row_bytes(uint32_t row_bytes) { return row_bytes > 200 && row_bytes <= 250 ? 252 : row_bytes; }
+
 // picSize to be set, picFrame, the version, the extended header at 72
 // dots per inch with the frame as source rect, DefHilite and a clip of the
 // frame: the 54 bytes both forms begin with.
@@ -92,7 +98,7 @@ Handle write_8_bit(const PackedDib& dib, const RGBQUAD* colours, uint32_t colour
     int64_t row_bytes = int64_t((right + 1) & ~1) - (left & ~1);
     if (height <= 0 || right <= left || row_bytes <= 0 || row_bytes > 0x7FFF) return 0;
     if (!fits_16_bits(left) || !fits_16_bits(top) || !fits_16_bits(right) || !fits_16_bits(bottom)) return 0;
-    uint32_t r = static_cast<uint32_t>(row_bytes);
+    uint32_t r = readable_row_bytes(static_cast<uint32_t>(row_bytes));
     uint32_t count_size = r > 250 ? 2 : 1;
     uint64_t worst = (count_size + r + (r + 126) / 127) * uint64_t(height) + FIXED_8_BIT + 3;
     if (worst > LARGEST_PICTURE) return 0;
@@ -128,7 +134,13 @@ Handle write_8_bit(const PackedDib& dib, const RGBQUAD* colours, uint32_t colour
             const uint8_t* source = dib_row(dib, dib.bits, top + y);
             for (uint32_t i = 0; i < r; ++i) {
                 int64_t x = int64_t(left) + i;
-                row[i] = source && x >= 0 && x < dib.width ? source[x] : 0;
+                row[i] = source && i < row_bytes && x >= 0 && x < dib.width ? source[x] : 0;
+            }
+            // Rows under 8 bytes are stored plainly, as every reader expects.
+            if (r < 8) {
+                std::memcpy(out, row, r);
+                out += r;
+                continue;
             }
             uint32_t n = pack_bits(row, r, out + count_size);
             if (count_size == 2) *out++ = static_cast<uint8_t>(n >> 8);
@@ -192,7 +204,14 @@ Handle write_direct(const PackedDib& dib) {
     } else {
         masks = ChannelMasks{{0xFF0000, 0x00FF00, 0x0000FF}};
     }
-    uint32_t row_bytes = static_cast<uint32_t>(width) * 4, planes = static_cast<uint32_t>(width) * 3;
+    // Readers tell packed rows and word counts by rowBytes (QuickDraw:
+    // 8 or more, above 250) or by the planes' length (ImageMagick: 8 or
+    // more, above 200). Where they disagree, widths under 3 and of 63 to
+    // 66, the map is wider (3 or 67 pixels) and its source rect picks the
+    // width.
+    int64_t map_width = width < 3 ? 3 : width >= 63 && width <= 66 ? 67 : width;
+    uint32_t row_bytes = static_cast<uint32_t>(map_width) * 4;
+    uint32_t planes = static_cast<uint32_t>(map_width) * 3;
     uint32_t count_size = row_bytes > 250 ? 2 : 1;
     uint64_t worst = (count_size + pack_bits_bound(planes)) * uint64_t(height) + FIXED_DIRECT + 3;
     Handle h = NewHandle(static_cast<uint32_t>(worst));
@@ -211,7 +230,7 @@ Handle write_direct(const PackedDib& dib) {
         w.word(0x009A);
         w.long_word(0x000000FF);
         w.word(row_bytes | 0x8000);
-        w.rect(0, 0, bottom, right);
+        w.rect(0, 0, bottom, static_cast<int32_t>(map_width));
         w.word(0), w.word(4), w.long_word(0);
         w.long_word(0x00480000), w.long_word(0x00480000);
         w.word(16), w.word(32), w.word(3), w.word(8);
@@ -222,10 +241,11 @@ Handle write_direct(const PackedDib& dib) {
         uint8_t* out = w.p;
         for (int64_t y = 0; y < height; ++y) {
             const uint8_t* source = dib_row(dib, dib.bits, y);
+            std::memset(row, 0, planes);
             for (int64_t x = 0; x < width; ++x) {
                 uint8_t rgb[3];
                 direct_pixel(dib, masks, source, x, rgb);
-                row[x] = rgb[0], row[width + x] = rgb[1], row[2 * width + x] = rgb[2];
+                row[x] = rgb[0], row[map_width + x] = rgb[1], row[2 * map_width + x] = rgb[2];
             }
             uint32_t n = pack_bits(row, planes, out + count_size);
             if (count_size == 2) *out++ = static_cast<uint8_t>(n >> 8);

@@ -193,6 +193,10 @@ TEST_F(Writer, EveryDepthReadsBackAsItsSourcePixels) {
         {13, 3, 1},
         {5, 4, 24},
         {70, 3, 32},
+        {1, 3, 24},    // a map 3 wide
+        {64, 2, 32},   // a map 67 wide
+        {3, 2, 8},     // plain rows
+        {230, 2, 8},   // rows of 252 bytes
         {6, 3, 16},
         {6, 3, 16, true, BI_BITFIELDS, {0xF800, 0x07E0, 0x001F}},
         {4, 2, 32, false, BI_BITFIELDS, {0xFF0000, 0x00FF00, 0x0000FF}},
