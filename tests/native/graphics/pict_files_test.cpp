@@ -1,6 +1,7 @@
 // PICT files read and drawn: their 512-byte header, the shortest files,
-// the errors, the picture's handle given back on every path; and
-// pictures drawn with the application palette of an 8-bit display.
+// the errors, the picture's handle given back on every path; pictures
+// drawn with the application palette of an 8-bit display, and into the
+// offscreen of a 'PICT' resource.
 #include <cstring>
 
 #include "core/handles.h"
@@ -8,11 +9,14 @@
 #include "graphics/current_port.h"
 #include "graphics/graphic_object.h"
 #include "graphics/graphics_seams.h"
+#include "graphics/offscreen_world.h"
 #include "graphics/palette.h"
 #include "graphics/pict/draw_picture.h"
 #include "graphics/pict/pict_files.h"
 #include "system/pathnames.h"
+#include "system/resource_manager.h"
 #include "tests/support/graphics/dib_surface.h"
+#include "tests/support/graphics/offscreen_resources.h"
 #include "tests/support/graphics/pict_builder.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/test_support.h"
@@ -135,4 +139,21 @@ TEST_F(PictFiles, OnAnEightBitDisplayColoursAreSnappedToThePalette) {
     delete_application_palette();
     EXPECT_EQ(surface.pixel(2, 2), rgb_pixel(0, 0, 128));
     EXPECT_EQ(surface.pixel(7, 2), rgb_pixel(255, 153, 0));
+}
+
+TEST_F(PictFiles, APictureOffscreenHoldsThePictureAndItsMask) {
+    PictBuilder p(2, QdRect{10, 20, 30, 60});
+    p.rgb_fore(0xFFFF, 0, 0).shape(0x31, QdRect{10, 20, 20, 40});
+    open_test_resources(dir, {{"PICT", 200, "", 0, p.finish()}});
+    PortRecord kept = current_port;
+    OffscreenWorld* o = picture_to_offscreen(200);
+    EXPECT_EQ(current_port.dc, kept.dc);
+    EXPECT_EQ(o->bounds.right, 40);
+    EXPECT_EQ(o->bounds.bottom, 20);
+    EXPECT_EQ(GetPixel(o->own_dc, 5, 5), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(o->own_dc, 30, 15), RGB(255, 255, 255));
+    ASSERT_NE(o->mask, nullptr);
+    EXPECT_NE(GetPixel(o->mask->own_dc, 5, 5), GetPixel(o->mask->own_dc, 30, 15));
+    delete_offscreen(o);
+    close_all_res_files();
 }
