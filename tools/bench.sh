@@ -13,6 +13,9 @@ for bench in "$build"/bench/*_bench.exe; do
     echo "== $(basename "$bench" .exe)"
     "$build/wine-exec.sh" "$bench" </dev/null || status=$?
 done
+# ImageMagick reading the pictures picture_bench drew.
+echo "== picture_bench's pictures in ImageMagick"
+python3 "$root/bench/pictures_peer.py" "$build" </dev/null || status=$?
 # Whole processes beside Guile, Emacs and Lua, and the start-up of images.
 python3 "$root/bench/peers.py" "$build" </dev/null || status=$?
 "$root/tools/wine-prefix.sh" "$prefix" stop
