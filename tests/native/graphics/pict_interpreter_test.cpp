@@ -441,3 +441,52 @@ TEST_F(Pict, APixelMapWithoutMemoryEndsThePictureWithErrorNine) {
     expected.fill_rect(0, 0, 5, 5, BLACK);
     EXPECT_EQ(image_difference(surface, expected), "");
 }
+
+// The first damage ends the drawing as an unknown opcode does: the rect
+// before it is drawn, the one after it not, and the state is put back.
+TEST_F(Pict, DamageEndsTheDrawingWithWhatCameBefore) {
+    auto image = [](int pixel_size, int row_bytes, int ct_entries) {
+        BitImageRecord r;
+        r.row_bytes = row_bytes;
+        r.bounds = r.source = r.destination = QdRect{0, 0, 2, 8};
+        r.pack_type = 1, r.pixel_size = pixel_size;
+        r.colours.assign(ct_entries, 0x102030);
+        r.rows.assign(2, Bytes(row_bytes, 0));
+        return r;
+    };
+    const struct {
+        const char* what;
+        std::function<void(PictBuilder&)> damage;
+        bool rest_drawn;
+    } cases[] = {
+        {"a region of 9 bytes", [](PictBuilder& p) { p.op(0x81).word(9).rect(QdRect{0, 0, 1, 1}); }, false},
+        {"a clip of 8 bytes", [](PictBuilder& p) { p.op(0x01).word(8).rect(QdRect{0, 0, 1, 1}); }, false},
+        {"a polygon of 5 bytes", [](PictBuilder& p) { p.op(0x71).word(5).rect(QdRect{0, 0, 1, 1}); }, false},
+        {"a region past the end", [](PictBuilder& p) { p.op(0x80).word(0xFFFF).rect(QdRect{0, 0, 1, 1}); }, false},
+        {"a comment past the end", [](PictBuilder& p) { p.op(0xA1).word(1).word(0x7FFF); }, false},
+        {"reserved data past the end", [](PictBuilder& p) { p.op(0x2D).word(0xFFFF); }, false},
+        {"rowBytes too small for the width", [&](PictBuilder& p) { append_bit_image(p, 0x98, image(8, 4, 2)); }, false},
+        {"a pixel size with no rule", [&](PictBuilder& p) { append_bit_image(p, 0x98, image(3, 8, 2)); }, false},
+        {"300 colours, those past 256 skipped", [&](PictBuilder& p) { append_bit_image(p, 0x98, image(8, 8, 300)); }, true},
+    };
+    for (const auto& c : cases) {
+        PictBuilder p(2, QdRect{0, 0, 10, 10});
+        p.shape(0x31, QdRect{5, 0, 10, 5});
+        c.damage(p);
+        p.shape(0x31, QdRect{5, 5, 10, 10});
+        DibSurface surface(10, 10);
+        GraphicObject object;
+        PortOnDc port(&object, surface.dc());
+        DcState before = dc_state(surface.dc());
+        Bytes picture = p.finish();
+        Handle h = handle_of(picture);
+        RECT r{0, 0, 10, 10};
+        DrawPicture(h, &r);
+        DisposeHandle(h);
+        DcState after = dc_state(surface.dc());
+        after.brush = before.brush;
+        EXPECT_TRUE(after == before) << c.what;
+        EXPECT_EQ(surface.pixel(2, 7), BLACK) << c.what;
+        EXPECT_EQ(surface.pixel(7, 7), c.rest_drawn ? BLACK : WHITE) << c.what;
+    }
+}
