@@ -1,6 +1,5 @@
 // The one-bit masks of offscreens: 1 where the image is not white, so that
 // a transparent copy leaves the destination as it was under the white.
-#include <cstring>
 #include <vector>
 
 #include "graphics/offscreen_world.h"

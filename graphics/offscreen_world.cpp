@@ -3,6 +3,7 @@
 #include "graphics/offscreen_world.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 
 #include "core/errors.h"

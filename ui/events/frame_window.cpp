@@ -16,7 +16,6 @@ bool black_client_until_first_window = false;
 
 static WNDPROC previous_client_proc = nullptr;
 
-constexpr UINT WM_RESTORE_CURSOR = WM_USER + 2;
 constexpr UINT MDI_FIRST_CHILD = 30000;
 
 static LRESULT CALLBACK mdi_client_proc(HWND client, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -77,8 +76,7 @@ static LRESULT CALLBACK frame_window_proc(HWND frame, UINT message, WPARAM wpara
         case WM_ERASEBKGND:
             return 0;
         case WM_RESTORE_CURSOR:
-            cursor_restore_pending = true;
-            show_arrow_cursor();
+            end_watch_cursor();
             return 0;
         case MM_WOM_DONE:
             stop_sound_playback();

@@ -7,6 +7,7 @@
 #include "library/persistence_classes.h"
 #include "ui/modules.h"
 #include "ui/window/invalidation.h"
+#include "ui/window/window_fonts.h"
 #include "ui/window/window_object.h"
 #include "ui/window/window_port.h"
 #include "ui/window/window_tree.h"
@@ -25,6 +26,7 @@ void windows_module_init() {
     Value window_class = make_language_class("obj-window", reinterpret_cast<Factory>(window_factory), obj_interface_class);
     register_window_port_methods(window_class);
     register_invalidation_methods(window_class);
+    register_window_font_methods(window_class);
 }
 
 }  // namespace tolvar

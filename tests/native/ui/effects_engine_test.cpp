@@ -53,6 +53,8 @@ protected:
         per_step = 0;
     }
     void TearDown() override {
+        // The offscreen is the test's, not the windows'.
+        for (WindowObject* w : {system, view}) w->own_offscreen = w->last_offscreen = w->drawing_offscreen = nullptr;
         delete_offscreen(offscreen);
         WindowTreeTest::TearDown();
     }

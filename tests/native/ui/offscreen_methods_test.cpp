@@ -34,6 +34,8 @@ protected:
         set_symbol_global_value(sym("v"), view->language_object);
     }
     void TearDown() override {
+        // The offscreens are the test's, not the windows'.
+        for (WindowObject* w : {system, view}) w->drawing_offscreen = nullptr;
         for (OffscreenWorld* o : made) delete_offscreen(o);
         close_all_res_files();
         WindowTreeTest::TearDown();

@@ -68,13 +68,13 @@ void ReferenceImage::line(int x0, int y0, int x1, int y1, uint32_t colour) {
     }
 }
 
-std::string image_difference(const DibSurface& drawn, const ReferenceImage& expected) {
-    std::vector<uint32_t> got = drawn.pixels();
+static std::string pixel_difference(int width, int height, const std::vector<uint32_t>& got,
+                                    const std::vector<uint32_t>& want) {
     std::string out;
     int shown = 0;
-    for (int y = 0; y < drawn.height(); ++y) {
-        for (int x = 0; x < drawn.width(); ++x) {
-            uint32_t g = got[y * drawn.width() + x], e = expected.at(x, y);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint32_t g = got[y * width + x], e = want[y * width + x];
             if (g == e) continue;
             if (shown++ < 10) {
                 char line[64];
@@ -87,13 +87,13 @@ std::string image_difference(const DibSurface& drawn, const ReferenceImage& expe
     return out;
 }
 
+std::string image_difference(const DibSurface& drawn, const ReferenceImage& expected) {
+    return pixel_difference(drawn.width(), drawn.height(), drawn.pixels(), expected.pixels());
+}
+
 std::string image_difference(const DibSurface& drawn, const DibSurface& expected) {
-    ReferenceImage image(expected.width(), expected.height());
-    std::vector<uint32_t> pixels = expected.pixels();
-    for (int y = 0; y < expected.height(); ++y) {
-        for (int x = 0; x < expected.width(); ++x) image.set(x, y, pixels[y * expected.width() + x]);
-    }
-    return image_difference(drawn, image);
+    if (drawn.width() != expected.width() || drawn.height() != expected.height()) return "sizes differ\n";
+    return pixel_difference(drawn.width(), drawn.height(), drawn.pixels(), expected.pixels());
 }
 
 }  // namespace tolvar::test

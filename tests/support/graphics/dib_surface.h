@@ -50,8 +50,6 @@ public:
     // horizontal, vertical or at 45 degrees.
     void line(int x0, int y0, int x1, int y1, uint32_t colour);
     uint32_t at(int x, int y) const { return pixels_[y * width_ + x]; }
-    int width() const { return width_; }
-    int height() const { return height_; }
     const std::vector<uint32_t>& pixels() const { return pixels_; }
 
 private:
@@ -61,7 +59,7 @@ private:
 
 // Empty when they agree; else the first differing pixels, at most ten.
 std::string image_difference(const DibSurface& drawn, const ReferenceImage& expected);
-// The same against a surface drawn another way (its pixels as expected).
+// The same against what the same GDI calls drew on another surface.
 std::string image_difference(const DibSurface& drawn, const DibSurface& expected);
 
 }  // namespace tolvar::test
