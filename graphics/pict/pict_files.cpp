@@ -39,7 +39,10 @@ private:
 void draw_pict_file(const char* path, RECT destination) {
     errno = 0;
     OsFile* file = os_file_open(path, false, false);
-    if (!file) raise_os_file_error(make_string_from_c(path), errno != 0 ? errno : -1);
+    if (!file) {
+        int number = errno != 0 ? errno : -1;
+        raise_os_file_error(make_string_from_c(path), number);
+    }
     int64_t size = os_file_size(file);
     int64_t length = size - FILE_HEADER;
     if (size < 0 || length < 10) {
