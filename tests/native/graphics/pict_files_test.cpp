@@ -94,12 +94,7 @@ TEST_F(PictFiles, AMissingFileRaisesTheFileErrorAndAFailingDrawingGivesItsHandle
     expect_error(ERR_FILE_NOT_FOUND, [&] { read_pict_file_frame(os_path_to_pathname(missing.c_str())); });
     // A map whose DIB cannot be had: error 9, and the handle is gone.
     PictBuilder p(2, QdRect{0, 0, 10, 10});
-    BitImageRecord image;
-    image.row_bytes = 4 * 32000;
-    image.bounds = image.source = image.destination = QdRect{0, 0, 32000, 32000};
-    image.pack_type = 4, image.pixel_size = 32, image.cmp_count = 3;
-    append_bit_image(p, 0x9A, image);
-    for (int row = 0; row < 32000; ++row) p.word(0);
+    append_huge_bit_image(p);
     std::string huge = write("huge.pict", pict_file(p.finish()));
     int handles = live_handles();
     expect_error(ERR_MEMORY, nil, [&] { draw(huge, RECT{0, 0, 10, 10}); });

@@ -51,16 +51,8 @@ private:
     uint8_t* base_;
 };
 
-class PictFuzz : public ZonesTest {
+class PictFuzz : public PictureTest {
 protected:
-    void SetUp() override {
-        ZonesTest::SetUp();
-        make_global_patterns();
-    }
-    void TearDown() override {
-        dispose_global_patterns();
-        ZonesTest::TearDown();
-    }
 
     // Draws size bytes of the picture from the guarded buffer; false when
     // the DC's state was not put back.
@@ -76,10 +68,7 @@ protected:
         } catch (const thrower&) {
             EXPECT_EQ(last_error.code, ERR_MEMORY);  // the only error a picture may cause
         }
-        DcState after = dc_state(dc);
-        after.brush = before.brush;
-        ++drawings;
-        return after == before;
+        return state_put_back(before, dc_state(dc));
     }
     void draw_damaged(const Bytes& picture, const char* what) {
         int restored = 0, total = 0;
@@ -116,7 +105,6 @@ protected:
     DibSurface surface{48, 40};
     GraphicObject object;
     PortOnDc port{&object, surface.dc()};
-    int drawings = 0;
 };
 
 constexpr uint8_t GRAY[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};

@@ -139,9 +139,7 @@ protected:
         PortOnDc port(&object, surface.dc());
         DcState before = dc_state(surface.dc());
         draw_pict_file(path.c_str(), destination);
-        DcState after = dc_state(surface.dc());
-        after.brush = before.brush;
-        EXPECT_TRUE(after == before) << path;
+        EXPECT_TRUE(state_put_back(before, dc_state(surface.dc()))) << path;
     }
     SharedFolder folder;
 };

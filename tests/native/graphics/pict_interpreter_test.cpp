@@ -23,23 +23,8 @@ namespace {
 constexpr uint32_t RED = 0xFF0000;
 constexpr uint8_t GRAY_PATTERN[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
 
-Handle handle_of(const Bytes& bytes) {
-    Handle h = NewHandle(static_cast<uint32_t>(bytes.size()));
-    HandleLock lock(h);
-    std::memcpy(lock.bytes(), bytes.data(), bytes.size());
-    return h;
-}
-
-class Pict : public ZonesTest {
+class Pict : public PictureTest {
 protected:
-    void SetUp() override {
-        ZonesTest::SetUp();
-        make_global_patterns();
-    }
-    void TearDown() override {
-        dispose_global_patterns();
-        ZonesTest::TearDown();
-    }
 
     // The picture drawn into the rect through a port on the surface.
     static void draw(DibSurface& surface, const Bytes& picture, RECT destination) {
@@ -311,10 +296,7 @@ TEST_F(Pict, TheDcStateIsPutBackAndAClipOpcodeCutsTheCallersClip) {
     DrawPicture(h, &r);
     DisposeHandle(h);
 
-    DcState after = dc_state(dc);
-    EXPECT_EQ(after.brush, static_cast<HGDIOBJ>(black_pattern->brush));
-    after.brush = before.brush;
-    EXPECT_TRUE(after == before);
+    EXPECT_TRUE(state_put_back(before, dc_state(dc)));
     // Painted only where both clips let it: 5 to 10 and 30 to 35.
     for (int x : {2, 7, 20, 32, 37}) {
         EXPECT_EQ(surface.pixel(x, 10) != WHITE, (x > 5 && x < 10) || (x > 30 && x < 35)) << x;
@@ -416,15 +398,9 @@ TEST_F(Pict, FramesWithoutSizeDrawNothing) {
 }
 
 TEST_F(Pict, APixelMapWithoutMemoryEndsThePictureWithErrorNine) {
-    // A 32-bit map of 32,000 x 32,000 pixels: its DIB cannot be had.
     PictBuilder p(2, QdRect{0, 0, 10, 10});
     p.shape(0x31, QdRect{0, 0, 5, 5});
-    BitImageRecord image;
-    image.row_bytes = 4 * 32000;
-    image.bounds = image.source = image.destination = QdRect{0, 0, 32000, 32000};
-    image.pack_type = 4, image.pixel_size = 32, image.cmp_count = 3;
-    append_bit_image(p, 0x9A, image);
-    for (int row = 0; row < 32000; ++row) p.word(0);
+    append_huge_bit_image(p);
     p.shape(0x31, QdRect{5, 5, 10, 10});
     DibSurface surface(10, 10);
     GraphicObject object;
@@ -434,9 +410,7 @@ TEST_F(Pict, APixelMapWithoutMemoryEndsThePictureWithErrorNine) {
     RECT r{0, 0, 10, 10};
     expect_error(ERR_MEMORY, nil, [&] { DrawPicture(h, &r); });
     DisposeHandle(h);
-    DcState after = dc_state(surface.dc());
-    after.brush = before.brush;
-    EXPECT_TRUE(after == before);
+    EXPECT_TRUE(state_put_back(before, dc_state(surface.dc())));
     ReferenceImage expected(10, 10);
     expected.fill_rect(0, 0, 5, 5, BLACK);
     EXPECT_EQ(image_difference(surface, expected), "");
@@ -483,9 +457,7 @@ TEST_F(Pict, DamageEndsTheDrawingWithWhatCameBefore) {
         RECT r{0, 0, 10, 10};
         DrawPicture(h, &r);
         DisposeHandle(h);
-        DcState after = dc_state(surface.dc());
-        after.brush = before.brush;
-        EXPECT_TRUE(after == before) << c.what;
+        EXPECT_TRUE(state_put_back(before, dc_state(surface.dc()))) << c.what;
         EXPECT_EQ(surface.pixel(2, 7), BLACK) << c.what;
         EXPECT_EQ(surface.pixel(7, 7), c.rest_drawn ? BLACK : WHITE) << c.what;
     }

@@ -23,16 +23,8 @@ namespace {
 
 constexpr uint32_t RED = 0xFF0000, GREEN = 0x00FF00, BLUE = 0x0000FF, GRAY = 0x808080;
 
-class PixMaps : public ZonesTest {
+class PixMaps : public PictureTest {
 protected:
-    void SetUp() override {
-        ZonesTest::SetUp();
-        make_global_patterns();
-    }
-    void TearDown() override {
-        dispose_global_patterns();
-        ZonesTest::TearDown();
-    }
     static void draw(DibSurface& surface, const Bytes& picture, RECT destination) {
         GraphicObject object;
         PortOnDc port(&object, surface.dc());

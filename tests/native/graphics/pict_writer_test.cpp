@@ -14,6 +14,7 @@
 #include "system/resource_manager.h"
 #include "tests/support/graphics/dib_surface.h"
 #include "tests/support/graphics/offscreen_resources.h"
+#include "tests/support/graphics/pict_builder.h"
 #include "tests/support/test_support.h"
 
 using namespace tolvar;
@@ -28,20 +29,13 @@ Bytes bytes_of(Handle h) {
     return Bytes(lock.bytes(), lock.bytes() + GetHandleSize(h));
 }
 
-Handle handle_of(const Bytes& bytes) {
-    Handle h = NewHandle(static_cast<uint32_t>(bytes.size()));
-    HandleLock lock(h);
-    std::memcpy(lock.bytes(), bytes.data(), bytes.size());
-    return h;
-}
-
 // A packed DIB whose pixel (x, y) (y from the top) is value(x, y): an
 // index, or for 16 bits and more 0x00RRGGBB.
 struct DibSpec {
     int width, height, bits;
     bool top_down = false;
     int compression = BI_RGB;
-    std::vector<uint32_t> masks;  // of BI_BITFIELDS
+    std::vector<uint32_t> masks = {};  // of BI_BITFIELDS
 };
 
 uint32_t test_colour(uint32_t i) { return (i * 5 % 256) << 16 | (255 - i) << 8 | (i * 11 % 256); }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "graphics/patterns.h"
+
 namespace tolvar::test {
 
 PictBuilder::PictBuilder(int version, QdRect frame) : version_(version) {
@@ -149,6 +151,15 @@ void append_bit_image(PictBuilder& p, uint16_t opcode, const BitImageRecord& ima
     }
 }
 
+void append_huge_bit_image(PictBuilder& picture) {
+    BitImageRecord image;
+    image.row_bytes = 4 * 32000;
+    image.bounds = image.source = image.destination = QdRect{0, 0, 32000, 32000};
+    image.pack_type = 4, image.pixel_size = 32, image.cmp_count = 3;
+    append_bit_image(picture, 0x9A, image);
+    for (int row = 0; row < 32000; ++row) picture.word(0);
+}
+
 Bytes pict_file(const Bytes& picture) {
     Bytes file(512, 0);
     file.insert(file.end(), picture.begin(), picture.end());
@@ -178,6 +189,29 @@ DcState dc_state(HDC dc) {
     s.stretch_mode = GetStretchBltMode(dc);
     GetCurrentPositionEx(dc, &s.position);
     return s;
+}
+
+bool state_put_back(const DcState& before, const DcState& after) {
+    DcState expected = before;
+    if (after.brush == black_pattern->brush) expected.brush = after.brush;
+    return after == expected;
+}
+
+Handle handle_of(const Bytes& bytes) {
+    Handle h = NewHandle(static_cast<uint32_t>(bytes.size()));
+    HandleLock lock(h);
+    std::memcpy(lock.bytes(), bytes.data(), bytes.size());
+    return h;
+}
+
+void PictureTest::SetUp() {
+    ZonesTest::SetUp();
+    make_global_patterns();
+}
+
+void PictureTest::TearDown() {
+    dispose_global_patterns();
+    ZonesTest::TearDown();
 }
 
 }  // namespace tolvar::test

@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/handles.h"
 #include "tests/support/resource_writer.h"
+#include "tests/support/test_support.h"
 
 namespace tolvar::test {
 
@@ -75,6 +77,9 @@ struct BitImageRecord {
     bool runs_of_129 = false;
 };
 void append_bit_image(PictBuilder& picture, uint16_t opcode, const BitImageRecord& image);
+// A DirectBitsRect of 32,000 x 32,000 32-bit pixels (empty packed rows),
+// whose DIB no memory holds.
+void append_huge_bit_image(PictBuilder& picture);
 
 // A PICT file: 512 bytes of header, then the picture.
 Bytes pict_file(const Bytes& picture);
@@ -90,5 +95,18 @@ struct DcState {
     bool operator==(const DcState& o) const;
 };
 DcState dc_state(HDC dc);
+// The state is as it was but for the brush, which a drawing of PICT data
+// leaves as the black pattern's.
+bool state_put_back(const DcState& before, const DcState& after);
+
+// A new handle holding the bytes.
+Handle handle_of(const Bytes& bytes);
+
+// The zones and the global patterns, which pictures draw with.
+class PictureTest : public ZonesTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
 
 }  // namespace tolvar::test
