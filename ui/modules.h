@@ -6,5 +6,6 @@ namespace tolvar {
 
 void events_module_init();   // Appl, without-event, process-events
 void windows_module_init();  // obj-window, with-drawing, with-system-drawing, invalidation
+void menus_module_init();    // obj-menu, hilite-menu, get-menubar-height
 
 }  // namespace tolvar

@@ -8,6 +8,7 @@
 #include "core/symbols.h"
 #include "graphics/cursors.h"
 #include "system/sound_playback.h"
+#include "ui/events/menu_commands.h"
 
 namespace tolvar {
 
@@ -76,6 +77,12 @@ static LRESULT CALLBACK frame_window_proc(HWND frame, UINT message, WPARAM wpara
             break;
         case WM_ERASEBKGND:
             return 0;
+        case WM_COMMAND:
+            if (dispatch_menu_command(LOWORD(wparam))) return 0;
+            break;
+        case WM_INITMENUPOPUP:
+            if (HIWORD(lparam) == 0) send_menu_update(reinterpret_cast<HMENU>(wparam));
+            break;
         case WM_RESTORE_CURSOR:
             cursor_restore_pending = true;
             show_arrow_cursor();
