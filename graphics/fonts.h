@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "core/value.h"
+
 namespace tolvar {
 
 // A font by face name, size and style bits (1 bold, 2 italic, 4 underline,
@@ -13,5 +15,10 @@ struct FontRecord {
     uint8_t face_length;
     char face[32];        // at most 31 characters, zero-terminated
 };
+
+// A font spec (face size style): the face from a string (cut to 31
+// characters) or a font number (through the face table); size and style
+// are the low 16 bits of the second and third elements.
+FontRecord font_record_from_spec(Value spec);
 
 }  // namespace tolvar

@@ -85,6 +85,7 @@ static const Step exit_sequence_steps[] = {
     {"show the arrow cursor", show_arrow_cursor},
     {"release what the run-time owns", exit_cleanup},
     {"free every handle", free_all_handles},
+    {"unregister the window classes", unregister_window_classes},
     {"unregister the frame class", unregister_frame_class},
 };
 

@@ -17,6 +17,7 @@
 #include "ui/controls/menu_command_ids.h"
 #include "ui/controls/menu_object.h"
 #include "ui/modules.h"
+#include "ui/window/symbolic_conversions.h"
 
 namespace tolvar {
 
@@ -147,7 +148,7 @@ static Value m_get_color() { return rgb_color_to_value(self_menu()->colour); }
 
 static Value m_set_color(Value colour) {
     self_menu();
-    RGBColor c = menu_symbolic_colour(colour);
+    RGBColor c = symbolic_color(colour, menu_symbols.color_slot);
     self_menu()->colour = c;
     return no_value;
 }
@@ -178,7 +179,6 @@ static void intern_menu_symbols() {
     s.color_slot = define_global("color-slot", no_value);
     s.update = define_global("update", no_value);
     s.kw_menu = intern_keyword(":menu");
-    s.symbolic_color = define_global("symbolic-color", no_value);
 }
 
 void menus_module_init() {

@@ -13,6 +13,7 @@
 #include "library/native_links.h"
 #include "library/native_properties.h"
 #include "ui/controls/menu_command_ids.h"
+#include "ui/window/symbolic_conversions.h"
 
 namespace tolvar {
 
@@ -59,12 +60,6 @@ void MenuObject::unlink() {
     next_sibling = nullptr;
 }
 
-RGBColor menu_symbolic_colour(Value colour) {
-    RootedValue given(colour);
-    set_symbol_value(menu_symbols.color_slot, given);
-    return value_to_rgb_color(apply_value(menu_symbols.symbolic_color, Value(given)));
-}
-
 void MenuObject::open() {
     if (is_opened()) return;
     PersistenceObject::open();
@@ -84,7 +79,7 @@ void MenuObject::open() {
     bool separator = is_true_value(cpp_object_property(this, menu_symbols.separator_p));
     cpp_object_property(this, menu_symbols.apple_p);  // nor the Apple menu
     bool is_font_menu = is_true_value(cpp_object_property(this, menu_symbols.font_p));
-    colour = menu_symbolic_colour(cpp_object_property(this, menu_symbols.color));
+    colour = symbolic_color(cpp_object_property(this, menu_symbols.color), menu_symbols.color_slot);
     // The image's functions ran: the parent is found again.
     if (opened_parent) {
         opened_parent = menu_of_value(parent_value);

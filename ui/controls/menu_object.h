@@ -102,7 +102,7 @@ private:
 // The symbols the menus read and send, interned by the menu module.
 struct MenuSymbols {
     Value title, accelerator, before_menu, icon, checked_p, item_p, popup_p, separator_p, apple_p, font_p, color,
-        color_slot, update, kw_menu, symbolic_color;
+        color_slot, update, kw_menu;
 };
 extern MenuSymbols menu_symbols;
 
@@ -135,10 +135,6 @@ MenuObject* menu_find_by_id(MenuObject* menu, uint32_t id);
 // name; a pair is a path, one name a step; null as soon as a step finds
 // nothing, and for any other name.
 MenuObject* menu_named(MenuObject* menu, Value name);
-
-// The colour the image's symbolic-color makes of the value, the value
-// being stored first in the current object's color-slot.
-RGBColor menu_symbolic_colour(Value colour);
 
 // The factory of obj-menu: a new MenuObject as a cpp object pointer value;
 // error 9 with nil when it cannot be allocated.

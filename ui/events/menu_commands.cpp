@@ -8,21 +8,18 @@
 #include "graphics/geometry.h"
 #include "library/classes.h"
 #include "ui/controls/menu_object.h"
+#include "ui/events/keyboard_focus.h"
 #include "ui/window/window_object.h"
 
 namespace tolvar {
-
-// The language object of the window that has the keyboard focus; nil when
-// none has it.
-static Value focus_language_object() { return nil; }
 
 // The entry's text, at most 32 characters, to the focus window.
 static void send_font_choice(MenuObject* font_menu, uint32_t id) {
     char name[33] = "";
     GetMenuStringA(font_menu->menu_handle, id, name, sizeof name, MF_BYCOMMAND);
-    Value receiver = focus_language_object();
-    if (receiver == nil) return;
-    send_to_object_protected(receiver, define_global("set-text-font", no_value), make_string_from_c(name));
+    WindowObject* focus = get_focus_window();
+    if (!focus) return;
+    send_to_object_protected(focus->language_object, define_global("set-text-font", no_value), make_string_from_c(name));
 }
 
 bool dispatch_menu_command(uint32_t id) {

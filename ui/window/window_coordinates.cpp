@@ -1,6 +1,8 @@
 #include "ui/window/window_coordinates.h"
 
-#include "ui/window/window_object.h"
+#include "core/host.h"
+#include "graphics/geometry.h"
+#include "ui/window/window_tree.h"
 
 namespace tolvar {
 
@@ -15,5 +17,32 @@ RECT map_rect_between_windows(const WindowObject* from, const WindowObject* to, 
     }
     return r;
 }
+
+RECT window_rect_in_parent(const WindowObject* w) { return map_rect_between_windows(w, w->parent, w->bounds); }
+
+RECT window_rect_in_system_window(const WindowObject* w) {
+    return map_rect_between_windows(w, w->system_window, w->bounds);
+}
+
+RECT window_rect_in_root(const WindowObject* w) { return map_rect_between_windows(w, root_window, w->bounds); }
+
+static bool is_system_window(const WindowObject* w) { return w->parent && w->parent == blotter_window; }
+
+RECT window_system_rect(const WindowObject* w) {
+    if (!is_system_window(w) || !w->hwnd) return window_rect_in_root(w);
+    RECT outer;
+    GetWindowRect(w->hwnd, &outer);
+    MapWindowPoints(HWND_DESKTOP, static_cast<HWND>(frame_window), reinterpret_cast<POINT*>(&outer), 2);
+    return outer;
+}
+
+POINT window_mouse_position(const WindowObject* w) {
+    POINT p{0, 0};
+    GetCursorPos(&p);
+    if (w->hwnd) ScreenToClient(w->hwnd, &p);
+    return p;
+}
+
+bool window_touches_rect(const WindowObject* w, const RECT& r) { return rects_overlap(window_rect_in_parent(w), r); }
 
 }  // namespace tolvar

@@ -43,14 +43,19 @@ public:
     // While it is in the tree or has a native window.
     bool is_held() const override;
     bool is_window() const override { return true; }
+    // window_open (window_open.cpp): links the window into the tree by the
+    // kind its parent gives it and makes its native window.
+    void open() override;
     Value get_title_ref() override { return title; }
     // The transfer mode, except that the default copy reads as transparent
     // (36) for a view that is not opaque.
     uint32_t get_transfer_mode() override;
 
-    // The window operations, in table order. Those whose behaviour belongs
-    // to the window tree, the event layer, painting, scrolling and printing
-    // do nothing here until those are built.
+    // The window operations, in table order. Activation and the mouse are
+    // in activation.cpp, capture and dragging in mouse_capture.cpp,
+    // position and size in position_size.cpp. Those whose behaviour belongs
+    // to showing, painting, scrolling and printing do nothing here until
+    // those are built.
     virtual void handle_paint() {}
     virtual bool do_print() { return false; }
     virtual Value print_window(int16_t, int16_t, bool) { return nil; }
@@ -69,8 +74,8 @@ public:
     virtual void destroy() {}
     virtual void after_show() {}
     virtual void after_hide() {}
-    virtual void activate() {}
-    virtual void deactivate() {}
+    virtual void activate();
+    virtual void deactivate();
     virtual void spare_hook_a() {}
     virtual void spare_hook_b() {}
     virtual void activate_focus() {}
@@ -82,13 +87,13 @@ public:
     virtual void paint();
     virtual void after_paint() {}
     virtual void paint_native() {}
-    virtual void mouse_down(int16_t, int16_t) {}
+    virtual void mouse_down(int16_t x, int16_t y);
     virtual void mouse_up(int16_t, int16_t) {}
     virtual void mouse_move(int16_t, int16_t) {}
     virtual void mouse_drag(int16_t, int16_t) {}
     virtual void mouse_select(int16_t, int16_t) {}
     virtual void key_down(int16_t) {}
-    virtual void forward_to_focus() {}
+    virtual void forward_to_focus();
     virtual void spare_hook_c() {}
     virtual void cut() {}
     virtual void copy() {}
@@ -96,17 +101,17 @@ public:
     virtual void clear() {}
     virtual void select_all() {}
     virtual void idle() {}
-    virtual void capture_mouse() {}
-    virtual void release_mouse() {}
-    virtual void start_drag(int16_t, int16_t, bool) {}
-    virtual void release_drag() {}
-    virtual POINT get_position() { return POINT{0, 0}; }
+    virtual void capture_mouse();
+    virtual void release_mouse();
+    virtual void start_drag(int16_t x, int16_t y, bool reposition);
+    virtual void release_drag();
+    virtual POINT get_position();
     virtual void layout_hook() {}
-    virtual void set_position(int32_t, int32_t) {}
+    virtual void set_position(int32_t x, int32_t y);
     virtual void position_update(int32_t, int32_t) {}
     virtual void view_rect_update() {}
     virtual POINT get_size() { return POINT{bounds.right - bounds.left, bounds.bottom - bounds.top}; }
-    virtual void set_size(int32_t, int32_t) {}
+    virtual void set_size(int32_t width, int32_t height);
     virtual void set_font(const FontRecord&) {}
     virtual void set_click_zone(Value zone) { click_zone = zone; }
     virtual void size_update(int32_t, int32_t) {}
@@ -114,9 +119,10 @@ public:
     virtual Value get_content() { return nil; }
     virtual void set_content(Value) {}
     virtual void replace_offscreen(WindowObject*, WindowObject*) {}
-    virtual void set_view_rect(const RECT&) {}
-    virtual void set_virtual_rect(const RECT&) {}
-    virtual HRGN get_region() { return nullptr; }
+    virtual void set_view_rect(const RECT& r);
+    virtual void set_virtual_rect(const RECT& r);
+    // A new region of the system rect; the caller owns it.
+    virtual HRGN get_region();
     virtual Value get_selection() { return nil; }
     virtual void set_selection(Value) {}
     // Error 2 with the value unless it is nil.

@@ -4,16 +4,48 @@
 // through next_sibling.
 #pragma once
 
+#include "core/value.h"
 #include "ui/window/window_object.h"
 
 namespace tolvar {
 
-// Null until opened. While set, the root keeps every window of the tree
-// alive: it is a root of the collector.
+// Null until opened; each names the latest window opened in that role.
 extern WindowObject* root_window;
 extern WindowObject* blotter_window;
+// The keyboard focus (changed only by set_focus_window), the window that
+// holds the mouse capture, the window being dragged, the window last told
+// enter-mouse and the window of the last press. Destruction clears them.
+extern WindowObject* focus_window;
+extern WindowObject* capture_window;
+extern WindowObject* dragged_window;
+extern WindowObject* window_under_mouse;
+extern WindowObject* click_window;
+
+// Every root opened and not yet destroyed, with its whole tree, and the
+// current root and blotter globals are roots of the collector: a second
+// root keeps the first tree alive while its native windows live.
+void keep_opened_root(WindowObject* root);
+void forget_opened_root(WindowObject* root);
+void mark_window_trees();
+bool window_is_opened_root(const WindowObject* w);
+
+// Opening: error 2 for a window already in the tree (opened and not
+// destroyed); error 9, the window left out of the tree as before, when its
+// native window cannot be made.
+void window_open(WindowObject* w);
+bool window_in_tree(const WindowObject* w);
 
 // The root, the blotter and the system windows.
 bool window_is_system_level(const WindowObject* w);
+// x is w or lies in the subtree of one of w's children.
+bool window_tree_contains(const WindowObject* w, const WindowObject* x);
+// Pushes w at the front of the parent's child list.
+void window_link_front(WindowObject* w, WindowObject* parent);
+// Removes w from its parent's child list; w's own next_sibling stays.
+void window_unlink(WindowObject* w);
+// nil: w itself; a symbol or an integer: the first child of that very
+// name; a list: a path of names; anything else, or a step that fails:
+// null.
+WindowObject* window_named(WindowObject* w, Value name);
 
 }  // namespace tolvar

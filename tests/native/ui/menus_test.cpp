@@ -19,6 +19,7 @@
 #include "ui/controls/menu_object.h"
 #include "ui/events/event_pump.h"
 #include "ui/events/menu_commands.h"
+#include "ui/window/window_tree.h"
 
 using namespace tolvar;
 using namespace tolvar::test;
@@ -31,6 +32,7 @@ const char* const image_definitions[] = {
     "(define (resolve-string _s) _s)",
     "(define (symbolic-color _c) _c)",
     "(define heard nil)",
+    "(obj-window (define (set-text-font _font) (set! heard (cons (list 'set-text-font _font) heard))))",
     "(define obj-m (new-class 'obj-m obj-menu))",
     "(obj-m (defslot name :default nil) (defslot configuration :default nil) (defslot parent :default nil)"
     " (defslot title :default nil) (defslot accelerator :default nil) (defslot before-menu :default nil)"
@@ -272,6 +274,7 @@ TEST_F(Menus, AMenuOfTheBarAboutToOpenIsSentUpdate) {
 }
 
 TEST_F(Menus, FontMenusHoldTheInstalledFontsAndTheirCheckMarks) {
+    make_tree();
     make_bar_with_file();
     eval_text("(define Fonts '(\"Arial\" \"Courier New\" \"Symbol\"))");
     MenuObject* fonts = menu("fonts", "bar", ":title \"Font\" :font? t");
@@ -285,10 +288,14 @@ TEST_F(Menus, FontMenusHoldTheInstalledFontsAndTheirCheckMarks) {
     std::vector<bool> checked;
     for (int i = 0; i < 3; ++i) checked.push_back(GetMenuState(fonts->menu_handle, i, MF_BYPOSITION) & MF_CHECKED);
     EXPECT_EQ(checked, (std::vector<bool>{true, false, true}));
-    // The command of a font entry sends no select.
-    PostMessageA(frame, WM_COMMAND, MAKEWPARAM(first_id, 0), 0);
+    // The command of a font entry names the font to the focus window.
+    PostMessageA(frame, WM_COMMAND, MAKEWPARAM(first_id + 1, 0), 0);
     process_all_events();
     EXPECT_EQ(heard(), "()");
+    focus_window = view;
+    PostMessageA(frame, WM_COMMAND, MAKEWPARAM(first_id + 1, 0), 0);
+    process_all_events();
+    EXPECT_EQ(heard(), "((set-text-font Courier New))");
     expect_error(2, make_fixnum(3), [&] { send_to("fonts", "update-menu-font 3"); });
 }
 
@@ -382,22 +389,30 @@ TEST_F(Menus, APopUpAnswersTheChosenItemOrNil) {
     menu("one", "pop", ":item? t :title \"One\"");
     MenuObject* two = menu("two", "pop", ":item? t :title \"Two\"");
     ASSERT_EQ(pop->parent, root_menu);
+    eval_text("(define Fonts '(\"Arial\" \"Courier New\"))");
+    menu("fontpop", "root", ":popup? t :font? t");
+    send_to("fontpop", "add-font-items");
+    focus_window = view;
     struct Case {
+        const char* menu;
         std::vector<UINT> keys;
         const char* answer;
+        const char* heard;
     } cases[] = {
-        {{}, "()"},
-        {{VK_DOWN, VK_DOWN, VK_RETURN}, "two"},
-        {{VK_ESCAPE}, "()"},
+        {"pop", {}, "()", "()"},
+        {"pop", {VK_DOWN, VK_DOWN, VK_RETURN}, "two", "()"},
+        {"pop", {VK_ESCAPE}, "()", "()"},
+        {"fontpop", {VK_DOWN, VK_RETURN}, "()", "((set-text-font Arial))"},
     };
     for (const Case& c : cases) {
         for (size_t i = 0; i < 4; ++i) popup_keys[i] = i < c.keys.size() ? c.keys[i] : 0;
         // A command already queued is not taken for the choice.
         PostMessageA(view->hwnd, WM_COMMAND, MAKEWPARAM(two->command_id, 0), 0);
         SetTimer(nullptr, 0, 50, drive_popup);
-        Value answer = eval_text("(send w popup-select pop '(10 . 20) 0)");
+        Value answer = eval_text(("(send w popup-select " + std::string(c.menu) + " '(10 . 20) 0)").c_str());
         Value name = answer == nil ? nil : send_to_object(answer, sym("get-name"));
-        EXPECT_EQ(std::string(value_to_text(name)), c.answer);
+        EXPECT_EQ(std::string(value_to_text(name)), c.answer) << c.menu << " " << c.keys.size();
+        EXPECT_EQ(heard(), c.heard);
         MSG m;
         while (PeekMessageA(&m, view->hwnd, WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
         }
