@@ -29,4 +29,17 @@ inline void eval_text(const std::string& text) {
 
 inline int silent_alert(int, const char* const[4]) { return 1; }
 
+// The best of three rounds of count calls of f(i), in calls a second.
+template <typename F>
+double per_second(int count, F f) {
+    double best = 0;
+    for (int round = 0; round < 3; ++round) {
+        double start = now_ms();
+        for (int i = 0; i < count; ++i) f(i);
+        double rate = count / ((now_ms() - start) / 1000.0);
+        if (rate > best) best = rate;
+    }
+    return best;
+}
+
 }  // namespace tolvar::bench

@@ -1,11 +1,14 @@
-// The current port and the shapes: focus and restore pairs on a view of a
-// real window (Wine's null driver under the tests), and shapes drawn
-// through the port on a DIB section, each beside the same GDI calls made
-// directly.
+// The current port, the shapes and text boxes: focus and restore pairs on a
+// view of a real window (Wine's null driver under the tests), and shapes
+// drawn through the port on a DIB section, each beside the same GDI calls
+// made directly; a text box of a long paragraph beside DrawTextA's word
+// break, and its layout beside one that measures every prefix alone.
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
 
+#include "bench/bench_support.h"
 #include "core/boot.h"
 #include "core/frames.h"
 #include "core/handles.h"
@@ -13,8 +16,10 @@
 #include "core/seams.h"
 #include "core/host.h"
 #include "graphics/current_port.h"
+#include "graphics/fonts.h"
 #include "graphics/graphic_object.h"
 #include "graphics/patterns.h"
+#include "graphics/text_box.h"
 #include "program/master_modules.h"
 #include "program/services.h"
 #include "ui/events/frame_window.h"
@@ -23,29 +28,9 @@
 #include "ui/window/window_tree.h"
 
 using namespace tolvar;
+using bench::per_second;
 
 namespace {
-
-double now_ms() {
-    LARGE_INTEGER f, t;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&t);
-    return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
-int silent_alert(int, const char* const[4]) { return 1; }
-
-template <typename F>
-double per_second(int count, F f) {
-    double best = 0;
-    for (int round = 0; round < 3; ++round) {
-        double start = now_ms();
-        for (int i = 0; i < count; ++i) f(i);
-        double rate = count / ((now_ms() - start) / 1000.0);
-        if (rate > best) best = rate;
-    }
-    return best;
-}
 
 void report(const char* what, double port, double direct) {
     std::printf("%-34s %10.0f/s   direct GDI %10.0f/s   (%.2f)\n", what, port, direct, port / direct);
@@ -160,11 +145,74 @@ void shapes() {
     DeleteDC(dc);
 }
 
+// The lines of a wrapped paragraph found by measuring every prefix with a
+// call of its own, as a text box would without the extents of one call.
+int lines_measured_prefix_by_prefix(HDC dc, const std::string& text, int box) {
+    int lines = 0;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t count = text.size() - pos, space = 0;
+        for (size_t i = 0; pos + i < text.size(); ++i) {
+            SIZE size;
+            GetTextExtentPointA(dc, text.data() + pos, static_cast<int>(i + 1), &size);
+            if (i != 0 && size.cx > box) {
+                count = space ? space : i;
+                break;
+            }
+            if (text[pos + i] == ' ' && i != 0) space = i;
+        }
+        pos += count;
+        while (pos < text.size() && text[pos] == ' ') ++pos;
+        ++lines;
+    }
+    return lines;
+}
+
+void text_boxes() {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 400, -1200, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(dc, bitmap);
+    const char* words[] = {"the", "quick", "brown", "fox", "jumps", "over", "a", "lazy", "dog", "again"};
+    std::string paragraph;
+    for (int i = 0; paragraph.size() < 4000; ++i) paragraph += std::string(words[(i * 7) % 10]) + " ";
+    paragraph.resize(4000);
+    FontRecord record{};
+    set_font_record_face(record, "MS Sans Serif");
+    record.size = 12;
+    WindowObject object;
+    const RECT box{0, 0, 400, 1200};
+    const int n = 200;
+    {
+        PortOnDc port(&object, dc);
+        PortFont font(&object, record);
+        double text_box = per_second(n, [&](int) {
+            draw_text_box(&object, paragraph.data(), static_cast<uint32_t>(paragraph.size()), box, 0, false);
+        });
+        double direct = per_second(n, [&](int) {
+            RECT r = box;
+            DrawTextA(dc, paragraph.data(), static_cast<int>(paragraph.size()), &r, DT_WORDBREAK | DT_NOPREFIX);
+        });
+        report("text-box of 4,000 characters", text_box, direct);
+        std::printf("%-34s %10.0f/s\n", "  its layout alone",
+                    per_second(n, [&](int) {
+                        wrapped_line_count(dc, paragraph.data(), static_cast<uint32_t>(paragraph.size()), 400);
+                    }));
+        std::printf("%-34s %10.0f/s\n", "  the layout prefix by prefix",
+                    per_second(3, [&](int) { lines_measured_prefix_by_prefix(dc, paragraph, 400); }));
+    }
+    SelectObject(dc, previous);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
 }  // namespace
 
 int main() {
     install_program_services();
-    seam::modal_alert = silent_alert;
+    seam::modal_alert = bench::silent_alert;
     MemoryProfile profile{16384, 65536, 16384, 100000, 1000000, 1000000, 1000000, 0, 0};
     setup_memory_zones(profile, 16u << 20);
     {
@@ -172,6 +220,7 @@ int main() {
         boot_init(master_modules);
         ports();
         shapes();
+        text_boxes();
     }
     dispose_memory_zones();
     free_all_handles();

@@ -21,6 +21,10 @@ The comparisons:
               same program as binary tokens, against an empty image
   library     the loops of bench/library_bench.exe (hash tables, vectors,
               arrays, format), each peer timing its own loops per operation
+  text        GNU grep -F and GNU diff on the files bench/text_bench.exe
+              writes and searches or compares (1 MB with 1, 5 and 20
+              patterns; two 5,000-line texts), each less the same command
+              on an empty file
 
 The peers are Debian's guile-3.0, emacs-nox and lua5.4, installed when missing.
 """
@@ -256,6 +260,33 @@ def library_loops():
             print("    " + line)
 
 
+def text_tools(build, runs):
+    """GNU grep -F and GNU diff on the files of text_bench, which prints
+    tolvar's figures for the same work."""
+    subprocess.run([os.path.join(build, "wine-exec.sh"), os.path.join(build, "bench", "text_bench.exe"),
+                    "--write-only"], stdin=subprocess.DEVNULL, check=True)
+    data = os.path.join(build, "bench", "text_data")
+    text, empty = os.path.join(data, "text.txt"), os.path.join(data, "empty.txt")
+    # Both answer 1 for no match or a difference.
+    grep = 'grep -F -c -f "$0" "$1" >/dev/null; [ $? -le 1 ]'
+    diff = 'diff "$0" "$1" >/dev/null; [ $? -le 1 ]'
+    commands = {}
+    for n in (1, 5, 20):
+        patterns = os.path.join(data, f"patterns-{n}.txt")
+        name = f"grep -F, {n} pattern" + ("s" if n > 1 else "")
+        commands[name] = ["sh", "-c", grep, patterns, text]
+        commands[name + ", empty"] = ["sh", "-c", grep, patterns, empty]
+    commands["diff, 5,000 lines"] = ["sh", "-c", diff, os.path.join(data, "old.txt"), os.path.join(data, "new.txt")]
+    commands["diff, 5,000 lines, empty"] = ["sh", "-c", diff, empty, empty]
+    figures = rounds(commands, runs)
+    print("== text: grep -F and diff, ms less an empty file's run (tolvar's: bench/text_bench.exe)")
+    for name in [n for n in commands if not n.endswith(", empty")]:
+        base = figures[name + ", empty"]
+        cpu = statistics.median(f[0] - b[0] for f, b in zip(figures[name], base)) * 1000
+        wall = statistics.median(f[1] - b[1] for f, b in zip(figures[name], base)) * 1000
+        print(f"  {name:<22} cpu {cpu:7.2f} ms   wall {wall:7.2f} ms")
+
+
 def main(argv):
     if not argv or argv[0].startswith("-"):
         raise SystemExit(__doc__)
@@ -269,6 +300,7 @@ def main(argv):
     compare_send_and_call(tolvar, runs)
     compare_start_up(tolvar, build, runs)
     library_loops()
+    text_tools(build, runs)
     return 0
 
 

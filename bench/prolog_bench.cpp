@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "core/boot.h"
 #include "core/errors.h"
 #include "core/eval.h"
@@ -63,25 +64,6 @@ const Case cases[] = {
     {"8 queens, all", "(count-queens)", 1098546},
 };
 
-double now_ms() {
-    LARGE_INTEGER f, t;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&t);
-    return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
-Value eval_text(const std::string& text) {
-    TextInput input(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(text.size()));
-    Value last = no_value;
-    for (;;) {
-        Value form = read_top_level();
-        if (form == TOKEN_END) return last;
-        if (form != TOKEN_SKIPPED) last = eval(form);
-    }
-}
-
-int silent_alert(int, const char* const[4]) { return 1; }
-
 double run_once(const Case& c) {
     MemoryProfile profile{16384, 262144, 16384, 1000000, 4000000, 1000000, 1000000, 0, 0};
     setup_memory_zones(profile, 64u << 20);
@@ -93,10 +75,10 @@ double run_once(const Case& c) {
         top.tag = sym_toplevel;
         top.link();
         try {
-            eval_text(definitions);
-            double start = now_ms();
-            eval_text(c.form);
-            elapsed = now_ms() - start;
+            bench::eval_text(definitions);
+            double start = bench::now_ms();
+            bench::eval_text(c.form);
+            elapsed = bench::now_ms() - start;
         } catch (const thrower&) {
             std::printf("  %s: error %ld\n", c.name, static_cast<long>(last_error.code));
         }
@@ -110,7 +92,7 @@ double run_once(const Case& c) {
 
 int main() {
     install_program_services();
-    seam::modal_alert = silent_alert;
+    seam::modal_alert = bench::silent_alert;
     for (const Case& c : cases) {
         double best = -1;
         for (int i = 0; i < RUNS; ++i) {

@@ -34,8 +34,13 @@ static void release_block(HGLOBAL block) {
 }
 
 bool handle_is_live(Handle h) {
-    return table && h != 0 && h < static_cast<uint32_t>(handle_count) && table[h].size != FREE_ENTRY;
+    uint32_t i = handle_index(h);
+    return table && i != 0 && i < static_cast<uint32_t>(handle_count) && table[i].size != FREE_ENTRY &&
+           table[i].generation == h >> HANDLE_GENERATION_SHIFT;
 }
+
+// The entry of a live handle.
+static HandleEntry& entry_of(Handle h) { return table[handle_index(h)]; }
 
 // The table grows by 32 entries; the new ones are pushed on the free list
 // in index order, so the list starts with the highest new index. Entry 0 is
@@ -60,28 +65,33 @@ static void grow_handle_table() {
     }
     table = static_cast<HandleEntry*>(GlobalLock(table_block));
     for (uint32_t i = std::max<uint32_t>(old_count, 1); i < new_count; ++i) {
-        table[i].size = FREE_ENTRY;
-        table[i].block = free_handle;
-        table[i].purgeable = 0;
+        table[i] = {FREE_ENTRY, free_handle, 0, 0};
         free_handle = i;
     }
-    if (old_count == 0) table[0] = {FREE_ENTRY, 0, 0};
+    if (old_count == 0) table[0] = {FREE_ENTRY, 0, 0, 0};
     handle_count = static_cast<int16_t>(new_count);
 }
 
 static Handle take_entry() {
     if (free_handle == 0) grow_handle_table();
-    Handle h = free_handle;
-    free_handle = table[h].block;
-    table[h] = {0, 0, 0};
-    return h;
+    uint32_t i = free_handle;
+    HandleEntry& e = table[i];
+    free_handle = e.block;
+    e.size = 0;
+    e.block = 0;
+    e.purgeable = 0;
+    return i | uint32_t(e.generation) << HANDLE_GENERATION_SHIFT;
 }
 
-static void release_entry(Handle h) {
-    table[h].size = FREE_ENTRY;
-    table[h].block = free_handle;
-    table[h].purgeable = 0;
-    free_handle = h;
+// Puts the entry first on the free list. An entry whose number was given
+// out gets a new generation, so that the old number names nothing.
+static void release_entry(Handle h, bool given_out = true) {
+    HandleEntry& e = entry_of(h);
+    e.size = FREE_ENTRY;
+    e.block = free_handle;
+    e.purgeable = 0;
+    if (given_out) ++e.generation;
+    free_handle = handle_index(h);
 }
 
 uint32_t FreeMem() {
@@ -112,11 +122,11 @@ Handle NewHandle(uint32_t size) {
     if (size == 0) return h;
     HGLOBAL block = static_cast<HGLOBAL>(seam::global_alloc(GMEM_MOVEABLE, size));
     if (!block) {
-        release_entry(h);
+        release_entry(h, false);
         return 0;
     }
-    table[h].size = static_cast<int32_t>(size);
-    table[h].block = reinterpret_cast<uint32_t>(block);
+    entry_of(h).size = static_cast<int32_t>(size);
+    entry_of(h).block = reinterpret_cast<uint32_t>(block);
     handle_bytes += size;
     return h;
 }
@@ -127,12 +137,12 @@ Handle new_handle_or_fail(uint32_t size) {
     return h;
 }
 
-int32_t GetHandleSize(Handle h) { return handle_is_live(h) ? table[h].size : 0; }
+int32_t GetHandleSize(Handle h) { return handle_is_live(h) ? entry_of(h).size : 0; }
 
 int SetHandleSize(Handle h, uint32_t size) {
     if (!handle_is_live(h)) return 1;
     if (size > 0x7FFFFFFF) return 1;
-    HandleEntry* e = &table[h];
+    HandleEntry* e = &entry_of(h);
     if (size == 0) {
         if (e->block) {
             handle_bytes -= static_cast<uint32_t>(e->size);
@@ -143,7 +153,7 @@ int SetHandleSize(Handle h, uint32_t size) {
         return 0;
     }
     PurgeMem(size);
-    e = &table[h];
+    e = &entry_of(h);
     if (e->block) {
         // A failed reallocation leaves the old block and its bytes in place.
         HGLOBAL block = static_cast<HGLOBAL>(seam::global_realloc(block_of(*e), size, GMEM_MOVEABLE));
@@ -165,29 +175,29 @@ void set_handle_size_or_fail(Handle h, uint32_t size) {
 }
 
 uint8_t* HLock(Handle h) {
-    if (!handle_is_live(h) || table[h].block == 0) raise_error(ERR_EMPTY_HANDLE, nil);
-    void* address = GlobalLock(block_of(table[h]));
+    if (!handle_is_live(h) || entry_of(h).block == 0) raise_error(ERR_EMPTY_HANDLE, nil);
+    void* address = GlobalLock(block_of(entry_of(h)));
     if (!address) raise_error(ERR_EMPTY_HANDLE, nil);
     return static_cast<uint8_t*>(address);
 }
 
 void HUnlock(Handle h) {
-    if (handle_is_live(h) && table[h].block) GlobalUnlock(block_of(table[h]));
+    if (handle_is_live(h) && entry_of(h).block) GlobalUnlock(block_of(entry_of(h)));
 }
 
 void HPurge(Handle h) {
-    if (handle_is_live(h)) table[h].purgeable = 1;
+    if (handle_is_live(h)) entry_of(h).purgeable = 1;
 }
 
 void HNoPurge(Handle h) {
-    if (handle_is_live(h)) table[h].purgeable = 0;
+    if (handle_is_live(h)) entry_of(h).purgeable = 0;
 }
 
-bool handle_is_empty(Handle h) { return !handle_is_live(h) || table[h].block == 0; }
+bool handle_is_empty(Handle h) { return !handle_is_live(h) || entry_of(h).block == 0; }
 
 void DisposeHandle(Handle h) {
     if (!handle_is_live(h)) return;
-    HandleEntry& e = table[h];
+    HandleEntry& e = entry_of(h);
     if (e.block) {
         release_block(block_of(e));
         handle_bytes -= static_cast<uint32_t>(e.size);
@@ -197,7 +207,7 @@ void DisposeHandle(Handle h) {
 
 void* detach_handle(Handle h) {
     if (!handle_is_live(h)) return nullptr;
-    HandleEntry& e = table[h];
+    HandleEntry& e = entry_of(h);
     HGLOBAL block = block_of(e);
     if (block) {
         for (unsigned n = lock_count(block); n > 0; --n) GlobalUnlock(block);
@@ -211,8 +221,8 @@ Handle adopt_global_handle(void* global_block) {
     if (!global_block) return 0;
     Handle h = take_entry();
     uint32_t size = static_cast<uint32_t>(GlobalSize(static_cast<HGLOBAL>(global_block)));
-    table[h].size = static_cast<int32_t>(size);
-    table[h].block = reinterpret_cast<uint32_t>(global_block);
+    entry_of(h).size = static_cast<int32_t>(size);
+    entry_of(h).block = reinterpret_cast<uint32_t>(global_block);
     handle_bytes += size;
     return h;
 }
@@ -257,12 +267,11 @@ static Handle ptr_handle(Ptr p) {
     if (!p) return 0;
     Handle h;
     std::memcpy(&h, p - 4, 4);
-    if (!handle_is_live(h) || table[h].block == 0) return 0;
-    if (static_cast<uint8_t*>(GlobalLock(block_of(table[h]))) + 4 != p) {
-        GlobalUnlock(block_of(table[h]));
-        return 0;
-    }
-    GlobalUnlock(block_of(table[h]));
+    if (!handle_is_live(h) || entry_of(h).block == 0) return 0;
+    HGLOBAL block = block_of(entry_of(h));
+    bool own = static_cast<uint8_t*>(GlobalLock(block)) + 4 == p;
+    GlobalUnlock(block);
+    if (!own) return 0;
     return h;
 }
 
@@ -270,6 +279,8 @@ void DisposePtr(Ptr p) {
     Handle h = ptr_handle(p);
     if (h) DisposeHandle(h);
 }
+
+bool ptr_is_live(Ptr p) { return ptr_handle(p) != 0; }
 
 int32_t GetPtrSize(Ptr p) {
     Handle h = ptr_handle(p);

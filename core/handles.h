@@ -1,7 +1,12 @@
 // Handles and fixed blocks in the manner of the Macintosh Memory Manager,
 // over Windows movable global memory. A Handle is an index into the handle
-// table (0 is no handle); a Ptr is a locked block whose first word holds its
+// table (0 is no handle) in its low 16 bits and the generation of that entry
+// in its high 16 bits; a Ptr is a locked block whose first word holds its
 // own handle.
+//
+// A disposed entry is the next one given out, under a new generation, so a
+// handle number kept after its disposal names no handle: every routine
+// takes it for a free entry (handle_is_live answers false).
 #pragma once
 
 #include <cstdint>
@@ -14,13 +19,18 @@ using Handle = uint32_t;
 using Ptr = uint8_t*;
 
 struct HandleEntry {
-    int32_t size;       // bytes; 0 for an empty handle; -1 for a free entry
-    uint32_t block;     // global memory handle, or the next free entry
-    uint8_t purgeable;  // 1 when a purge may free the block
+    int32_t size;         // bytes; 0 for an empty handle; -1 for a free entry
+    uint32_t block;       // global memory handle, or the next free entry
+    uint8_t purgeable;    // 1 when a purge may free the block
+    uint16_t generation;  // raised each time the entry is freed
 };
 
+constexpr uint32_t HANDLE_INDEX_MASK = 0xFFFF;
+constexpr uint32_t HANDLE_GENERATION_SHIFT = 16;
+inline uint32_t handle_index(Handle h) { return h & HANDLE_INDEX_MASK; }
+
 extern int16_t handle_count;
-extern uint32_t free_handle;
+extern uint32_t free_handle;  // the index of the first free entry, 0 when none
 extern uint32_t handle_bytes;
 
 Handle NewHandle(uint32_t size);
@@ -47,6 +57,8 @@ Ptr NewPtr(uint32_t size);
 Ptr new_ptr_or_fail(uint32_t size);
 void DisposePtr(Ptr p);
 int32_t GetPtrSize(Ptr p);
+// The address is a fixed block NewPtr made and not yet disposed of.
+bool ptr_is_live(Ptr p);
 
 uint32_t PurgeMem(uint32_t needed);
 uint32_t FreeMem();

@@ -35,6 +35,7 @@ Value* lisp_stack_top = nullptr;
 Value* lisp_stack_limit = nullptr;
 
 Value* prolog_stack_base = nullptr;
+Value* prolog_stack_end = nullptr;
 Value* trail_top = nullptr;
 
 uint8_t* first_cell = nullptr;
@@ -144,7 +145,8 @@ bool setup_memory_zones(const MemoryProfile& given, uint32_t total_wanted) {
     at += 4 * p.lisp_stack_words;
     prolog_stack_base = reinterpret_cast<Value*>(at);
     at += 4 * p.prolog_stack_words;
-    trail_top = reinterpret_cast<Value*>(at) - 1;
+    prolog_stack_end = reinterpret_cast<Value*>(at);
+    trail_top = prolog_stack_end - 1;
     *trail_top = end_marker;
     at += (8 - (reinterpret_cast<uintptr_t>(at) & 7)) & 7;
     cell_base = at;
@@ -183,7 +185,7 @@ void dispose_memory_zones() {
     symbol_table = nullptr;
     symbol_table_size = free_symbol_count = 0;
     lisp_stack_base = lisp_stack_top = lisp_stack_limit = nullptr;
-    prolog_stack_base = trail_top = nullptr;
+    prolog_stack_base = prolog_stack_end = trail_top = nullptr;
     cell_count = free_cell_count = free_list = heap_size = 0;
     cons_threshold = 2;
     indirect_chain_head = indirect_sentinel = 0;

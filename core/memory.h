@@ -38,6 +38,7 @@ extern Value* lisp_stack_top;
 extern Value* lisp_stack_limit;
 
 extern Value* prolog_stack_base;
+extern Value* prolog_stack_end;  // one past its last word
 extern Value* trail_top;
 
 // cell_base is declared in value.h.

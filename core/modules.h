@@ -15,6 +15,8 @@ void collector_module_init();    // recycle
 void symbols_module_init();
 void compiler_module_init();     // the form compiler
 void memory_module_init();       // handles and memory
+void memory_zones_module_init(); // the zones' primitives, the memory window
+void profiler_module_init();     // the profiler switch, profile, wait-key
 void prolog_module_init();       // clauses and the logical variables
 void processes_module_init();    // cooperative processes
 

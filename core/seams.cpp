@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/errors.h"
+
 namespace tolvar::seam {
 
 static uint32_t platform_tick_ms() { return GetTickCount(); }
@@ -32,6 +34,10 @@ static uint16_t first_button(int, int) { return 1; }
 static void no_alert(const char*, ...) {}
 static void no_events(int32_t) {}
 static void end_process() { exit_process(0); }
+[[noreturn]] static void no_window(uint32_t object) { raise_error(ERR_TYPE, object); }
+static int32_t no_bar(uint32_t) { return -1; }
+static void no_strip(int32_t, int32_t, int32_t, int32_t, const uint16_t*) {}
+static void no_bar_end(const uint16_t*) {}
 
 uint32_t (*tick_ms)() = platform_tick_ms;
 void* (*global_alloc)(uint32_t, uint32_t) = platform_global_alloc;
@@ -50,6 +56,10 @@ void (*set_dialog_params)(const uint8_t*, const uint8_t*, const uint8_t*, const 
 uint16_t (*modal_dialog)(int, int) = first_button;
 void (*internal_error_alert)(const char*, ...) = no_alert;
 void (*process_events)(int32_t) = no_events;
+void (*check_memory_window)(uint32_t) = no_window;
+int32_t (*begin_memory_bar)(uint32_t) = no_bar;
+void (*paint_memory_strip)(int32_t, int32_t, int32_t, int32_t, const uint16_t*) = no_strip;
+void (*end_memory_bar)(const uint16_t*) = no_bar_end;
 void (*quit)() = end_process;
 void (*quit_now)() = end_process;
 

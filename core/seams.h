@@ -38,8 +38,8 @@ extern uint32_t (*file_write)(void* file, const void* bytes, uint32_t count);
 extern bool (*file_set_end)(void* file);
 
 // Services of the layers above. Defaults: nothing is shown, pumped or
-// released; an alert answers 1, its first button; the ways out end the
-// process with code 0 (exit_process).
+// released; an alert answers 1, its first button; no object has a window;
+// the ways out end the process with code 0 (exit_process).
 
 // The wait cursor, kept until the message loop runs again; the arrow, with
 // the cursor's show count reset (graphics).
@@ -61,6 +61,17 @@ extern void (*internal_error_alert)(const char* format, ...) __attribute__((form
 // The message pump under a Macintosh-style event mask (windows).
 extern void (*process_events)(int32_t mask);
 inline void process_all_events() { process_events(0xFFFF); }
+// The memory window's bar (windows and graphics). check_memory_window
+// raises error 2 when the object has no open window. begin_memory_bar
+// focuses the drawing port on the object's window and answers its width,
+// or -1, focusing nothing, when it has no open window or it is hidden.
+// paint_memory_strip fills a rectangle of the port in a colour (red,
+// green, blue, 16 bits each); end_memory_bar leaves the port's foreground
+// in the colour given and restores the port focused before.
+extern void (*check_memory_window)(uint32_t object);
+extern int32_t (*begin_memory_bar)(uint32_t object);
+extern void (*paint_memory_strip)(int32_t left, int32_t top, int32_t right, int32_t bottom, const uint16_t* rgb);
+extern void (*end_memory_bar)(const uint16_t* rgb);
 // The way out (program): the orderly shut-down, and the end every way out
 // shares; neither returns unless a test's exit returns.
 extern void (*quit)();

@@ -21,6 +21,7 @@ namespace tolvar {
 
 Value sym_else = nil, sym_arrow = nil, sym_unquote = nil, sym_unquote_splicing = nil;
 Value sym_name = nil, sym_destroy = nil, sym_stop = nil;
+static Value sym_let = nil;
 
 // The rest of the form as a list of forms: in mode 2 the argument vector.
 static Value forms_of(uint32_t arguments, uint32_t mode) {
@@ -192,8 +193,15 @@ void store_binding(Value binding, Value value) {
     else raise_error(ERR_TYPE, binding);
 }
 
-static Value eval_let(Value, uint32_t args, uint32_t mode, Value) {
+static Value eval_let(Value, uint32_t args, uint32_t mode, Value form) {
     Value forms = forms_of(args, mode);
+    // At top level no function owns slots for the variables: the form runs
+    // as the body of a function of its own, to which the form compiler gives
+    // them, so each variable has a slot and the lisp stack is left alone.
+    if (frame_chain_head->function_frame == bottom_frame) {
+        Value whole = mode != ARGS_VECTOR && is_pair(form) ? form : cons(sym_let, forms);
+        return apply_value(compile_lexical(cons(sym_lambda, cons(nil, cons(whole, nil)))));
+    }
     for (Value bindings = form_first(forms); is_pair(bindings); bindings = cdr(bindings)) {
         store_binding(car(bindings), eval_binding_init(car(bindings)));
     }
@@ -267,6 +275,7 @@ void eval_module_init() {
     sym_stop = define_global("stop", no_value);
     sym_destroy = define_global("destroy", no_value);
     for (const SpecialForm& f : special_forms) register_primitive(f.name, nullptr, 0, f.tag);
+    sym_let = find_symbol("let");
     register_evaluator_primitives();
 }
 

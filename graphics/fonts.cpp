@@ -1,45 +1,107 @@
-// Font specs as font records.
 #include "graphics/fonts.h"
 
 #include <cstring>
 
+#include "core/memory.h"
+#include "core/rooted_value.h"
 #include "core/strings.h"
+#include "core/symbols.h"
+#include "graphics/current_port.h"
+#include "graphics/geometry.h"
+#include "graphics/graphic_object.h"
+#include "library/lists.h"
 
 namespace tolvar {
 
-// The Windows faces of the Macintosh font numbers 0 to 24.
+// The Windows faces of the Macintosh font numbers.
 static const char* const face_table[25] = {
-    "MS Sans Serif", "MS Sans Serif", "MS Sans Serif", "MS Sans Serif", "Courier New", "System", "Roman",
-    "System", "System", "Times New Roman", "System", "Wingdings", "System", "System", "System",
-    "System", "Arial", "System", "System", "System", "Times New Roman", "Arial", "Courier New",
-    "Wingdings", "System",
+    "MS Sans Serif", "MS Sans Serif", "MS Sans Serif", "MS Sans Serif", "Courier New",     // 0-4
+    "System",        "Roman",         "System",        "System",        "Times New Roman",  // 5-9
+    "System",        "Wingdings",     "System",        "System",        "System",           // 10-14
+    "System",        "Arial",         "System",        "System",        "System",           // 15-19
+    "Times New Roman", "Arial",       "Courier New",   "Wingdings",     "System",           // 20-24
 };
 
-static Value nth_element(Value list, int n) {
+const char* face_for_number(int16_t number) { return face_table[number >= 0 && number <= 24 ? number : 1]; }
+
+void set_font_record_face(FontRecord& record, const char* face) {
+    size_t n = strnlen(face, MAX_FACE_LENGTH);
+    std::memcpy(record.face, face, n);
+    record.face[n] = 0;
+    record.face_length = static_cast<uint8_t>(n);
+}
+
+void face_for_font_number(FontRecord& record, int16_t number) { set_font_record_face(record, face_for_number(number)); }
+
+static Value element(Value list, int n) {
     for (; n > 0 && is_pair(list); --n) list = cdr(list);
     return is_pair(list) ? car(list) : nil;
 }
 
 FontRecord font_record_from_spec(Value spec) {
-    FontRecord r{};
-    Value face = nth_element(spec, 0);
-    const char* name;
-    if (is_fixnum(face)) {
-        int16_t number = static_cast<int16_t>(face & 0xFFFF);
-        name = face_table[number >= 0 && number <= 24 ? number : 1];
-    } else if (tag_of(face) == T_STRING) {
-        name = string_chars(face);
-    } else {
-        name = face_table[1];
-    }
-    size_t n = std::strlen(name);
-    if (n > 31) n = 31;
-    std::memcpy(r.face, name, n);
-    r.face[n] = 0;
-    r.face_length = static_cast<uint8_t>(n);
-    r.size = static_cast<int16_t>(nth_element(spec, 1) & 0xFFFF);
-    r.style = static_cast<int16_t>(nth_element(spec, 2) & 0xFFFF);
-    return r;
+    FontRecord record{};
+    Value face = element(spec, 0);
+    if (is_string(face)) set_font_record_face(record, string_chars(face));
+    else if (is_symbol(face)) set_font_record_face(record, symbol_name(face));
+    else face_for_font_number(record, is_fixnum(face) ? short_coordinate(face) : 1);
+    record.size = short_coordinate(element(spec, 1));
+    record.style = short_coordinate(element(spec, 2));
+    return record;
 }
+
+Value font_record_to_spec(const FontRecord& record) {
+    char face[sizeof record.face];
+    std::memcpy(face, record.face, sizeof face);
+    face[sizeof face - 1] = 0;
+    RootedValue name(make_string_from_c(face));
+    return list_from_args(static_cast<Value>(name), make_fixnum(record.size), make_fixnum(record.style));
+}
+
+LOGFONTA logfont_from_font_record(const FontRecord& record) {
+    LOGFONTA font{};
+    font.lfHeight = -record.size;
+    font.lfWeight = record.style & STYLE_BOLD ? FW_BOLD : FW_NORMAL;
+    font.lfItalic = (record.style & STYLE_ITALIC) != 0;
+    font.lfUnderline = (record.style & STYLE_UNDERLINE) != 0;
+    font.lfStrikeOut = (record.style & STYLE_STRIKE_OUT) != 0;
+    font.lfCharSet = DEFAULT_CHARSET;
+    std::memcpy(font.lfFaceName, record.face, sizeof font.lfFaceName);
+    font.lfFaceName[sizeof font.lfFaceName - 1] = 0;
+    return font;
+}
+
+HFONT select_port_font(GraphicObject* port, HDC dc, const FontRecord& record) {
+    HFONT previous = port->font;
+    LOGFONTA description = logfont_from_font_record(record);
+    port->font = CreateFontIndirectA(&description);
+    if (dc && port->font) SelectObject(dc, port->font);
+    return previous;
+}
+
+void restore_port_font(GraphicObject* port, HDC dc, HFONT previous) {
+    if (dc) SelectObject(dc, previous ? static_cast<HGDIOBJ>(previous) : GetStockObject(SYSTEM_FONT));
+    if (port->font) DeleteObject(port->font);
+    port->font = previous;
+}
+
+PortFont::PortFont(GraphicObject* port, const FontRecord& record)
+    : port_(port), previous_(select_port_font(port, current_port.dc, record)) {}
+
+PortFont::~PortFont() { restore_port_font(port_, current_port.dc, previous_); }
+
+int16_t line_height_in_dc(HDC dc) {
+    TEXTMETRICA metrics{};
+    if (dc) GetTextMetricsA(dc, &metrics);
+    return static_cast<int16_t>(metrics.tmHeight);
+}
+
+int16_t text_ascent_in_dc(HDC dc) {
+    TEXTMETRICA metrics{};
+    if (dc) GetTextMetricsA(dc, &metrics);
+    return static_cast<int16_t>(metrics.tmAscent);
+}
+
+int16_t port_line_height() { return line_height_in_dc(current_port.dc); }
+int16_t port_text_ascent() { return text_ascent_in_dc(current_port.dc); }
 
 }  // namespace tolvar

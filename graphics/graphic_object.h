@@ -69,6 +69,12 @@ public:
     // A light gray and background checkerboard whatever the pattern number.
     void FillRect(const RECT& r, int16_t pattern_number);
 
+    // Polygons (lists of point values): the outline in the pen, closed back
+    // to the first point when close_flag is set; the inside in the
+    // pattern, filled by winding (the fill mode is left in the DC).
+    void FramePoly(Value polygon);
+    void PaintPoly(Value polygon);
+
     uint8_t close_flag = 1;           // a polygon's outline closes; a click zone is a closed shape
     HDC own_dc = nullptr;             // an offscreen's memory DC
     Pattern* pattern = nullptr;       // the Paint pattern; null: black

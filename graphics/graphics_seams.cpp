@@ -11,9 +11,14 @@ static void platform_read_display(HDC dc, DisplayFacts& out) {
     }
 }
 
+static SIZE platform_cursor_size() { return SIZE{GetSystemMetrics(SM_CXCURSOR), GetSystemMetrics(SM_CYCURSOR)}; }
+
 static BOOL platform_choose_color(CHOOSECOLORA* request) { return ChooseColorA(request); }
+static BOOL platform_choose_font(CHOOSEFONTA* request) { return ChooseFontA(request); }
 
 void (*read_display)(HDC, DisplayFacts&) = platform_read_display;
+SIZE (*cursor_size)() = platform_cursor_size;
 BOOL (*choose_color)(CHOOSECOLORA*) = platform_choose_color;
+BOOL (*choose_font)(CHOOSEFONTA*) = platform_choose_font;
 
 }  // namespace tolvar::seam

@@ -1,5 +1,5 @@
-// Test seams of the graphics layer: the display's depth and palette, and
-// the colour dialog. Each is one function pointer left at its platform
+// Test seams of the graphics layer: the display's depth and palette, the
+// system's cursor size, and the colour and font dialogs. Each is one function pointer left at its platform
 // default (swap one with seam::SeamGuard from core/seams.h).
 #pragma once
 
@@ -24,7 +24,13 @@ namespace tolvar::seam {
 // of the display (GetDeviceCaps, GetSystemPaletteEntries).
 extern void (*read_display)(HDC dc, DisplayFacts& out);
 
+// The size of the cursors the system shows (SM_CXCURSOR, SM_CYCURSOR).
+extern SIZE (*cursor_size)();
+
 // The colour dialog (ChooseColorA); answers whether a colour was chosen.
 extern BOOL (*choose_color)(CHOOSECOLORA* request);
+
+// The font dialog (ChooseFontA); answers whether a font was chosen.
+extern BOOL (*choose_font)(CHOOSEFONTA* request);
 
 }  // namespace tolvar::seam

@@ -20,8 +20,8 @@ constexpr int32_t MAX_POLYGON_POINTS = 32767;
 
 // Even-odd crossing test along the row through the point, with QuickDraw's
 // rules for vertices on that row: for the square (0,0) (10,0) (10,10)
-// (0,10) the right edge is inside, the left, top and bottom edges are not.
-// False for nil and for fewer than two distinct rows.
+// (0,10) the right edge is inside, the left, top and bottom edges and the
+// corners are not. False for nil and for a single point.
 bool point_in_polygon(int16_t x, int16_t y, Value polygon);
 // Within the tolerance of some edge (point_near_segment); the closing edge
 // counts when closed is set.
@@ -31,8 +31,9 @@ bool point_on_polygon(int16_t x, int16_t y, Value polygon, bool closed, int16_t 
 // rect holds no point.
 bool point_in_oval(int16_t x, int16_t y, const RECT& r);
 // Within the tolerance of the oval's outline: inside the ellipse of the
-// rect grown by the tolerance on every side and not inside the one of the
-// rect shrunk by it (which holds nothing once it is empty).
+// rect grown by the tolerance on every side (its edge included) and not
+// strictly inside the one of the rect shrunk by it, which holds nothing
+// once it is empty. With tolerance 0, the points of the outline itself.
 bool point_on_oval(int16_t x, int16_t y, const RECT& r, int16_t tolerance);
 
 // The smallest and the largest x at which an edge crosses the row y (an

@@ -1,12 +1,51 @@
 #include "graphics/regions.h"
 
+#include <unordered_set>
+
 #include "core/errors.h"
 
 namespace tolvar {
 
-HRGN region_from_value(Value region) {
-    if (tag_of(region) != T_POINTER) raise_error(ERR_TYPE, region);
-    return cell_data_pointer<HRGN__>(region);
+// The regions made here and not deleted.
+static std::unordered_set<HRGN>& live_regions() {
+    static std::unordered_set<HRGN> regions;
+    return regions;
 }
+
+Value make_region_value(HRGN region) {
+    if (region) live_regions().insert(region);
+    return make_plain_pointer(region);
+}
+
+HRGN region_from_value(Value region) {
+    if (tag_of(region) != T_POINTER || pointer_kind(region) != PK_POINTER) raise_error(ERR_TYPE, region);
+    HRGN handle = cell_data_pointer<HRGN__>(region);
+    if (!handle || !live_regions().contains(handle)) raise_error(ERR_TYPE, region);
+    return handle;
+}
+
+void dispose_region_value(Value region) {
+    dispose_region(region_from_value(region));
+    cell_of(region)->word1 = 0;
+}
+
+void dispose_region(HRGN region) {
+    if (live_regions().erase(region)) DeleteObject(region);
+}
+
+bool region_is_empty(HRGN region) {
+    HRGN empty = CreateRectRgn(0, 0, 0, 0);
+    bool equal = EqualRgn(region, empty);
+    DeleteObject(empty);
+    return equal;
+}
+
+RECT region_bounds(HRGN region) {
+    RECT r{0, 0, 0, 0};
+    GetRgnBox(region, &r);
+    return r;
+}
+
+void set_rect_region(HRGN region, const RECT& r) { SetRectRgn(region, r.left, r.top, r.right, r.bottom); }
 
 }  // namespace tolvar

@@ -1,4 +1,14 @@
-// Region values: plain pointer values holding a GDI region.
+// Region values: plain pointer values (kind 0) holding a GDI region that
+// the run-time made. A region belongs to the image: the collector never
+// frees it; it lives until disposergn, or the end of a drag it was handed
+// to.
+//
+// The run-time keeps the set of the regions it made and has not deleted.
+// A value is taken as a region only when it holds one of them: Windows
+// reuses handle numbers, so a stale handle could name any object made
+// since (a font, a pen). Disposing deletes the region and zeroes the
+// value's address, so that every reference to it sees it gone. Only
+// dispose_region deletes a region of the set.
 #pragma once
 
 #include <windows.h>
@@ -7,8 +17,21 @@
 
 namespace tolvar {
 
-// The region a region value holds; error 2 with the value when it is no
-// pointer value.
+// A new region value holding the region, which joins the set (a null
+// region, a failed creation, gives a value that holds none).
+Value make_region_value(HRGN region);
+// The region a region value holds; error 2 with the value when it holds
+// no live region made here.
 HRGN region_from_value(Value region);
+// Deletes the region of the value and zeroes its address; error 2 as
+// region_from_value.
+void dispose_region_value(Value region);
+// Deletes a region of the set (a region handed to a drag, at its end).
+void dispose_region(HRGN region);
+
+// True when the region equals the empty region.
+bool region_is_empty(HRGN region);
+RECT region_bounds(HRGN region);
+void set_rect_region(HRGN region, const RECT& r);
 
 }  // namespace tolvar

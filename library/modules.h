@@ -19,5 +19,8 @@ void persistence_module_init();       // the native bases' classes, configuratio
 void position_module_init();
 void sets_module_init();
 void vectors_module_init();
+void intercode_module_init();         // codes of 16 triples a user types in
+void buffer_search_module_init();     // search-buffer-subr, search-not-ascii
+void buffer_comparison_module_init(); // compare-buffers
 
 }  // namespace tolvar

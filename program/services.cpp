@@ -13,6 +13,7 @@
 #include "ui/events/internal_error.h"
 #include "ui/events/modal_dialog.h"
 #include "ui/seams.h"
+#include "ui/window/memory_bar.h"
 #include "ui/window/mouse_capture.h"
 #include "ui/window/window_object.h"
 
@@ -36,6 +37,10 @@ void install_program_services() {
     seam::modal_dialog = modal_dialog;
     seam::internal_error_alert = internal_error_alert;
     seam::process_events = process_events;
+    seam::check_memory_window = check_memory_window;
+    seam::begin_memory_bar = begin_memory_bar;
+    seam::paint_memory_strip = paint_memory_strip;
+    seam::end_memory_bar = end_memory_bar;
     seam::quit = quit;
     seam::quit_now = quit_now;
     seam::run_exit_sequence = run_exit_sequence;

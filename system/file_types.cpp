@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/errors.h"
+#include "system/database_format.h"
+#include "system/databases.h"
 #include "system/reference_numbers.h"
 #include "system/resource_format.h"
 #include "system/resource_manager.h"
@@ -36,25 +39,55 @@ bool read_resource_code(const char* path, uint32_t offset, char* out) {
     return true;
 }
 
-void write_resource_code(const char* path, uint32_t offset, const char* code) {
+bool write_resource_code(const char* path, uint32_t offset, const char* code) {
     ResFileProbe probe = probe_res_file(path);
-    if (probe.refnum <= 0) return;
+    if (probe.refnum <= 0) return false;
     OsFile* file = refnum_file(probe.refnum);
     if (file->writable) os_file_write_at(file, offset, code, 4);
     end_probe(probe);
+    return true;
+}
+
+// The same in a record database file; a database that cannot be opened
+// raises.
+bool read_database_code(const char* path, uint32_t offset, char* out) {
+    if (!is_database_file(path)) return false;
+    OsFile* file = os_file_open(path, false, false);
+    if (!file) raise_error_message("The file %s could not be open", path);
+    bool read = os_file_read_at(file, offset, out, 4);
+    os_file_close(file);
+    if (!read) std::memset(out, 0, 4);
+    out[4] = 0;
+    return true;
+}
+
+bool write_database_code(const char* path, uint32_t offset, const char* code) {
+    if (!is_database_file(path)) return false;
+    OsFile* file = os_file_open(path, true, false);
+    if (!file) raise_error_message("The file %s could not be open", path);
+    os_file_write_at(file, offset, code, 4);
+    os_file_close(file);
+    return true;
 }
 
 }  // namespace
 
 void get_file_type(const char* path, char* out) {
-    if (!read_resource_code(path, rsrc::FILE_TYPE, out)) type_from_extension(path, out);
+    if (!read_resource_code(path, rsrc::FILE_TYPE, out) && !read_database_code(path, dbf::FILE_TYPE, out))
+        type_from_extension(path, out);
 }
 
 void get_file_creator(const char* path, char* out) {
-    if (!read_resource_code(path, rsrc::FILE_CREATOR, out)) std::memcpy(out, "????", 5);
+    if (!read_resource_code(path, rsrc::FILE_CREATOR, out) && !read_database_code(path, dbf::FILE_CREATOR, out))
+        std::memcpy(out, "????", 5);
 }
 
-void set_file_type(const char* path, const char* code) { write_resource_code(path, rsrc::FILE_TYPE, code); }
-void set_file_creator(const char* path, const char* code) { write_resource_code(path, rsrc::FILE_CREATOR, code); }
+void set_file_type(const char* path, const char* code) {
+    if (!write_resource_code(path, rsrc::FILE_TYPE, code)) write_database_code(path, dbf::FILE_TYPE, code);
+}
+
+void set_file_creator(const char* path, const char* code) {
+    if (!write_resource_code(path, rsrc::FILE_CREATOR, code)) write_database_code(path, dbf::FILE_CREATOR, code);
+}
 
 }  // namespace tolvar

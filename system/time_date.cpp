@@ -18,7 +18,16 @@ namespace tolvar {
 
 uint32_t TickCount() { return static_cast<uint32_t>(static_cast<uint64_t>(seam::tick_ms()) * 3 / 50); }
 uint32_t get_tick_count() { return seam::tick_ms(); }
-uint32_t current_mac_seconds() { return static_cast<uint32_t>(std::time(nullptr)) + MAC_EPOCH_OFFSET; }
+// The calendar clock read from the system time directly: the run-time's
+// time() costs a few microseconds a call, and every record changed or
+// added is stamped.
+uint32_t current_mac_seconds() {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    uint64_t ticks = (uint64_t(now.dwHighDateTime) << 32) | now.dwLowDateTime;  // 100 ns since 1601
+    constexpr uint64_t UNIX_EPOCH = 116444736000000000ull;
+    return static_cast<uint32_t>((ticks - UNIX_EPOCH) / 10000000u) + MAC_EPOCH_OFFSET;
+}
 
 void wait_ticks(int32_t n) {
     if (n < 0) n = 0;

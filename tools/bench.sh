@@ -15,6 +15,8 @@ for bench in "$build"/bench/*_bench.exe; do
 done
 # Whole processes beside Guile, Emacs and Lua, and the start-up of images.
 python3 "$root/bench/peers.py" "$build" </dev/null || status=$?
+# The record databases' phases beside SQLite's.
+python3 "$root/bench/database_peers.py" "$build" </dev/null || status=$?
 "$root/tools/wine-prefix.sh" "$prefix" stop
 # The peer of prolog_bench: the same programs in SWI-Prolog, run natively.
 if ! command -v swipl >/dev/null 2>&1; then

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Installs what the build and the tests need on Debian or Ubuntu, when it is
 # missing: the i686 mingw-w64 cross-compiler, CMake, GoogleTest's sources,
-# Wine with its 32-bit part, Xvfb for screenshots, and Python 3 for the
-# image builder.
+# Wine with its 32-bit part and its own fonts (the tests' prefix gets them,
+# see wine-prefix.sh), Xvfb for screenshots, and Python 3 for the image
+# builder.
 set -e
 need=""
 command -v i686-w64-mingw32-g++-posix >/dev/null 2>&1 || need="$need g++-mingw-w64-i686-posix"
@@ -10,6 +11,7 @@ command -v cmake >/dev/null 2>&1 || need="$need cmake"
 [ -f /usr/src/googletest/CMakeLists.txt ] || need="$need googletest"
 command -v wine >/dev/null 2>&1 || need="$need wine"
 dpkg -s wine32:i386 >/dev/null 2>&1 || need="$need wine32:i386"
+[ -f /usr/share/wine/fonts/ms_sans_serif.ttf ] || need="$need fonts-wine"
 command -v Xvfb >/dev/null 2>&1 || need="$need xvfb"
 command -v make >/dev/null 2>&1 || need="$need make"
 command -v python3 >/dev/null 2>&1 || need="$need python3"

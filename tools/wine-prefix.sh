@@ -1,9 +1,10 @@
 #!/bin/sh
 # wine-prefix.sh PREFIX [stop]
-# Makes PREFIX a Wine prefix with the null graphics driver and no crash
-# dialog, and leaves a persistent wine server running for it. With "stop",
-# stops that server. Every Wine process here runs detached from the caller's
-# standard streams.
+# Makes PREFIX a Wine prefix with the null graphics driver, no crash dialog
+# and Wine's own fonts in its Fonts folder (so that "MS Sans Serif" and
+# "System" exist there), and leaves a persistent wine server running for
+# it. With "stop", stops that server. Every Wine process here runs detached
+# from the caller's standard streams.
 set -e
 export WINEPREFIX="$1"
 export WINEDEBUG=-all
@@ -21,5 +22,11 @@ if [ ! -f "$WINEPREFIX/.tolvar-ready" ]; then
     wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1
     wineserver -w </dev/null >/dev/null 2>&1 || true
     touch "$WINEPREFIX/.tolvar-ready"
+fi
+# Wine does not load the fonts of its fonts-wine package by itself.
+fonts="$WINEPREFIX/drive_c/windows/Fonts"
+if [ -d /usr/share/wine/fonts ] && [ ! -f "$fonts/ms_sans_serif.ttf" ]; then
+    mkdir -p "$fonts"
+    cp -n /usr/share/wine/fonts/*.ttf /usr/share/wine/fonts/*.fon "$fonts/" 2>/dev/null || true
 fi
 (wineserver -p; wine cmd /c exit) </dev/null >/dev/null 2>&1 || true

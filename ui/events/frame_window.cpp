@@ -12,6 +12,7 @@
 #include "system/sound_playback.h"
 #include "ui/events/menu_commands.h"
 #include "ui/events/window_procedure.h"
+#include "ui/window/window_symbols.h"
 #include "ui/window/window_tree.h"
 
 namespace tolvar {
@@ -21,7 +22,6 @@ bool black_client_until_first_window = false;
 
 static WNDPROC previous_client_proc = nullptr;
 
-constexpr UINT WM_RESTORE_CURSOR = WM_USER + 2;
 constexpr UINT MDI_FIRST_CHILD = 30000;
 
 // The blotter fills the MDI client: it takes the client's size.
@@ -29,7 +29,7 @@ static void blotter_takes_client_size(HWND client) {
     WindowObject* b = blotter_window;
     GetClientRect(client, &b->bounds);
     b->frame_rect = b->view_rect = b->bounds;
-    send_to_object_protected(b->language_object, define_global("size-update", no_value),
+    send_to_object_protected(b->language_object, wsym.size_update,
                              make_fixnum(b->previous_rect.right - b->previous_rect.left),
                              make_fixnum(b->previous_rect.bottom - b->previous_rect.top));
     if (blotter_window == b) b->previous_rect = b->bounds;
@@ -100,8 +100,7 @@ static LRESULT CALLBACK frame_window_proc(HWND frame, UINT message, WPARAM wpara
             if (HIWORD(lparam) == 0) send_menu_update(reinterpret_cast<HMENU>(wparam));
             break;
         case WM_RESTORE_CURSOR:
-            cursor_restore_pending = true;
-            show_arrow_cursor();
+            end_watch_cursor();
             return 0;
         case MM_WOM_DONE:
             stop_sound_playback();

@@ -35,7 +35,6 @@ Value tell(WindowObject* w, Value selector, A... arguments) {
     return send_to_object_protected(w->language_object, selector, arguments...);
 }
 
-bool is_system_window(const WindowObject* w) { return w->parent && w->parent == blotter_window; }
 
 LRESULT default_processing(WNDPROC default_proc, HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     return CallWindowProcA(default_proc, hwnd, message, wparam, lparam);
@@ -72,15 +71,20 @@ LRESULT dispatch_window_message(WNDPROC default_proc, HWND hwnd, UINT message, W
         break;
     }
     case WM_WINDOWPOSCHANGED:
-        if (is_system_window(w)) sync_blotter_children();
+        if (window_is_system_window(w)) sync_blotter_children();
         break;
     case WM_NCACTIVATE: {
         LRESULT r = default_processing(default_proc, hwnd, message, wparam, lparam);
-        if ((w = window_object_of_hwnd(hwnd)) && is_system_window(w)) {
-            // Activation waits until the blotter's list follows the new
-            // z-order; deactivation happens at once.
-            if (wparam) PostMessageA(hwnd, WM_USER, wparam, lparam);
-            else if (!w->floating && activation_enabled) deactivate_window_tree(w);
+        // Windows has its answer whatever the deactivation does.
+        try {
+            if ((w = window_object_of_hwnd(hwnd)) && window_is_system_window(w)) {
+                // Activation waits until the blotter's list follows the
+                // new z-order; deactivation happens at once.
+                if (wparam) PostMessageA(hwnd, WM_USER, wparam, lparam);
+                else if (!w->floating && activation_enabled) deactivate_window_tree(w);
+            }
+        } catch (...) {
+            defer_current_exception();
         }
         return r;
     }
@@ -116,7 +120,7 @@ LRESULT CALLBACK blotter_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPA
 // only when it is an MDI child.
 LRESULT CALLBACK tree_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     WindowObject* w = window_object_of_hwnd(hwnd);
-    bool mdi_child = w ? is_system_window(w) : (GetWindowLongA(hwnd, GWL_EXSTYLE) & WS_EX_MDICHILD) != 0;
+    bool mdi_child = w ? window_is_system_window(w) : (GetWindowLongA(hwnd, GWL_EXSTYLE) & WS_EX_MDICHILD) != 0;
     return common_window_proc(mdi_child ? DefMDIChildProcA : DefWindowProcA, hwnd, message, wparam, lparam);
 }
 

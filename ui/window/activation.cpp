@@ -42,18 +42,17 @@ WindowObject* first_key_window(WindowObject* w) {
     return first_key_window_after(w->first_child);
 }
 
-static bool is_system_window(const WindowObject* w) { return w->parent && w->parent == blotter_window; }
 static bool modal_set() { return blotter_window && blotter_window->modal_window; }
 
 void WindowObject::activate() {
-    if (!is_system_window(this) || floating) return;
+    if (!window_is_system_window(this) || floating) return;
     WindowObject* key = first_key_window(this);
     set_focus_window(key ? key : this);
     if (!modal_set()) send_to_object(language_object, wsym.expose);
 }
 
 void WindowObject::deactivate() {
-    if (!is_system_window(this) || floating) return;
+    if (!window_is_system_window(this) || floating) return;
     if (focus_window && focus_window->system_window == this) set_focus_window(nullptr);
     if (!modal_set()) send_to_object(language_object, wsym.deexpose);
 }

@@ -13,16 +13,13 @@
 
 namespace tolvar {
 
-static bool is_view(const WindowObject* w) {
-    return w->parent && w->parent != root_window && w->parent != blotter_window;
-}
 
 // A visible view that shows its changes: its whole window rect, or, when
 // it draws into its own offscreen chain, the part its ancestors let show,
 // in the parent and in the pending updates of the chains from the parent
 // outward.
 static void invalidate_area(WindowObject* w) {
-    if (!is_view(w) || !w->visible || (w->transparent && !w->edit)) return;
+    if (!window_is_view(w) || !w->visible || (w->transparent && !w->edit)) return;
     if (w->offscreen_owner == w) {
         RECT r = map_rect_between_windows(w, w->parent, visible_window_rect(w));
         InvalRect(w->parent, r, false);
@@ -52,7 +49,7 @@ void WindowObject::set_position(int32_t x, int32_t y) {
     if (old.x == x && old.y == y) return;
     invalidate_area(this);
     if (hwnd) {
-        if (!is_view(this)) {
+        if (!window_is_view(this)) {
             // The client origin comes to (x, y) in the parent.
             POINT origin{0, 0};
             MapWindowPoints(hwnd, parent->hwnd, &origin, 1);
@@ -72,7 +69,7 @@ void WindowObject::set_position(int32_t x, int32_t y) {
 void WindowObject::set_size(int32_t width, int32_t height) {
     POINT now = get_size();
     if ((now.x == width && now.y == height) || !parent) return;
-    bool view = is_view(this);
+    bool view = window_is_view(this);
     if (view) InvalRect(this, bounds, true);
     if (this == blotter_window) {
         HWND frame = static_cast<HWND>(frame_window);

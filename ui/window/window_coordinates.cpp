@@ -26,10 +26,9 @@ RECT window_rect_in_system_window(const WindowObject* w) {
 
 RECT window_rect_in_root(const WindowObject* w) { return map_rect_between_windows(w, root_window, w->bounds); }
 
-static bool is_system_window(const WindowObject* w) { return w->parent && w->parent == blotter_window; }
 
 RECT window_system_rect(const WindowObject* w) {
-    if (!is_system_window(w) || !w->hwnd) return window_rect_in_root(w);
+    if (!window_is_system_window(w) || !w->hwnd) return window_rect_in_root(w);
     RECT outer;
     GetWindowRect(w->hwnd, &outer);
     MapWindowPoints(HWND_DESKTOP, static_cast<HWND>(frame_window), reinterpret_cast<POINT*>(&outer), 2);

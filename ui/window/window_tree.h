@@ -37,6 +37,12 @@ bool window_in_tree(const WindowObject* w);
 
 // The root, the blotter and the system windows.
 bool window_is_system_level(const WindowObject* w);
+// A child of the blotter.
+inline bool window_is_system_window(const WindowObject* w) { return w->parent && w->parent == blotter_window; }
+// Neither the root, a blotter nor a system window.
+inline bool window_is_view(const WindowObject* w) {
+    return w->parent && w->parent != root_window && w->parent != blotter_window;
+}
 // x is w or lies in the subtree of one of w's children.
 bool window_tree_contains(const WindowObject* w, const WindowObject* x);
 // Pushes w at the front of the parent's child list.

@@ -12,9 +12,10 @@
 #include "ui/window/invalidation.h"
 #include "ui/window/mouse_capture.h"
 #include "ui/window/position_size.h"
-#include "ui/window/window_symbols.h"
+#include "ui/window/window_fonts.h"
 #include "ui/window/window_object.h"
 #include "ui/window/window_port.h"
+#include "ui/window/window_symbols.h"
 #include "ui/window/window_tree.h"
 
 namespace tolvar {
@@ -31,6 +32,7 @@ void windows_module_init() {
     register_position_size_methods(window_class);
     register_hit_testing_methods(window_class);
     register_mouse_capture_primitives();
+    register_window_font_methods(window_class);
 }
 
 }  // namespace tolvar

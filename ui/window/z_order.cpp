@@ -49,9 +49,6 @@ WindowObject* window_front_windoid(const WindowObject* w) { return first_child_w
 WindowObject* window_last_windoid(const WindowObject* w) { return last_child_where(w, visible_windoid); }
 WindowObject* window_back_child(const WindowObject* w) { return last_child_where(w, visible_normal); }
 
-static bool is_system_window(const WindowObject* w) { return w->parent && w->parent == blotter_window; }
-// Views keep their list here; the blotter's follows the native z-order.
-static bool is_view(const WindowObject* w) { return w->parent && w->parent != root_window && w->parent != blotter_window; }
 
 static void restack(WindowObject* window, HWND after) {
     if (window->hwnd) SetWindowPos(window->hwnd, after, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
@@ -64,7 +61,7 @@ void window_send_behind(WindowObject* window, WindowObject* other) {
         raise_error(ERR_TYPE, other ? other->language_object : nil);
     }
     HWND client = mdi_client();
-    bool active_system = is_system_window(window) && !window->floating && client && window->hwnd &&
+    bool active_system = window_is_system_window(window) && !window->floating && client && window->hwnd &&
                          reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)) == window->hwnd;
     restack(window, other->hwnd);
     if (active_system) {
@@ -72,7 +69,7 @@ void window_send_behind(WindowObject* window, WindowObject* other) {
         if (front && front->hwnd) SendMessageA(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(front->hwnd), 0);
         return;
     }
-    if (!is_view(window)) return;
+    if (!window_is_view(window)) return;
     window_unlink(window);
     window->next_sibling = other->next_sibling;
     other->next_sibling = window;
@@ -85,7 +82,7 @@ void window_bring_to_front(WindowObject* window) {
     WindowObject* last_windoid = window_last_windoid(parent);
     bool modal = blotter_window && blotter_window->modal_window == window;
     if (window->floating || modal || !last_windoid) {
-        if (is_system_window(window) && !window->floating) {
+        if (window_is_system_window(window) && !window->floating) {
             WindowObject* front = window_first_normal_child(parent);
             if (front != window) {
                 if (front) deactivate_window_tree(front);
@@ -93,7 +90,7 @@ void window_bring_to_front(WindowObject* window) {
             }
         }
         restack(window, HWND_TOP);
-        if (is_view(window) && parent->first_child != window) {
+        if (window_is_view(window) && parent->first_child != window) {
             window_unlink(window);
             window_link_front(window, parent);
             inval_view(window);

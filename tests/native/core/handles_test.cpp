@@ -78,15 +78,38 @@ TEST_F(Handles, FailedAllocationGivesTheEntryBack) {
         expect_error(ERR_MEMORY, nil, [] { new_handle_or_fail(100); });
         EXPECT_EQ(NewPtr(100), nullptr);
     }
-    EXPECT_EQ(NewHandle(4), first);
+    // The entry comes back under the generation its disposal gave it: the
+    // failed allocations gave no number out.
+    EXPECT_EQ(NewHandle(4), first + (1u << HANDLE_GENERATION_SHIFT));
 }
 
+// The entry is given out again, under another number: the old number names
+// no handle, for every routine.
 TEST_F(Handles, DisposedEntryIsTheNextGivenOut) {
     Handle a = NewHandle(10), b = NewHandle(10);
     DisposeHandle(a);
-    EXPECT_EQ(NewHandle(1), a);
+    Handle a2 = NewHandle(1);
+    EXPECT_EQ(handle_index(a2), handle_index(a));
+    EXPECT_NE(a2, a);
     DisposeHandle(b);
-    EXPECT_EQ(NewHandle(0), b);
+    Handle b2 = NewHandle(0);
+    EXPECT_EQ(handle_index(b2), handle_index(b));
+    EXPECT_NE(b2, b);
+
+    EXPECT_FALSE(handle_is_live(a));
+    EXPECT_TRUE(handle_is_live(a2));
+    EXPECT_EQ(GetHandleSize(a), 0);
+    EXPECT_EQ(SetHandleSize(a, 4), 1);
+    expect_error(ERR_EMPTY_HANDLE, nil, [&] { HLock(a); });
+    DisposeHandle(a);
+    EXPECT_TRUE(handle_is_live(a2)) << "disposing the old number leaves the new handle";
+    EXPECT_EQ(GetHandleSize(a2), 1);
+    // Fixed blocks keep their own number in their first word.
+    Ptr p = NewPtr(8);
+    DisposePtr(p);
+    Ptr q = NewPtr(8);
+    EXPECT_EQ(GetPtrSize(q), 8);
+    DisposePtr(q);
 }
 
 TEST_F(Handles, DisposingNothingOrTwiceIsIgnored) {
@@ -97,13 +120,13 @@ TEST_F(Handles, DisposingNothingOrTwiceIsIgnored) {
     DisposeHandle(12345);
     DisposeHandle(0xFFFFFFFF);
     // The free list is intact: the next handles are distinct live entries.
-    std::set<Handle> seen;
+    std::set<uint32_t> seen;
     for (int i = 0; i < 100; ++i) {
         Handle h = NewHandle(16);
         ASSERT_NE(h, 0u);
-        EXPECT_TRUE(seen.insert(h).second) << "handle " << h << " given out twice";
+        EXPECT_TRUE(seen.insert(handle_index(h)).second) << "entry " << handle_index(h) << " given out twice";
     }
-    EXPECT_EQ(seen.count(a), 1u);
+    EXPECT_EQ(seen.count(handle_index(a)), 1u);
 }
 
 TEST_F(Handles, TableGrowsByThirtyTwo) {

@@ -7,6 +7,7 @@
 #include "core/registration.h"
 #include "graphics/graphics_seams.h"
 #include "tests/support/forms.h"
+#include "tests/support/graphics/dialog_canceller.h"
 #include "tests/support/test_support.h"
 
 using namespace tolvar;
@@ -50,31 +51,8 @@ TEST_F(ColourDialog, CancelledItAnswersTheInitialColour) {
     EXPECT_TRUE(answers("(tolvar-choose-color nil nil nil)", "(0 0 0)"));
 }
 
-namespace {
-
-int cancelled = 0;
-
-BOOL CALLBACK cancel_dialog(HWND w, LPARAM) {
-    char name[16];
-    GetClassNameA(w, name, sizeof name);
-    if (std::string(name) == "#32770") {
-        PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
-        ++cancelled;
-    }
-    return TRUE;
-}
-
-void CALLBACK in_the_dialog_loop(HWND, UINT, UINT_PTR timer, DWORD) {
-    EnumThreadWindows(GetCurrentThreadId(), cancel_dialog, 0);
-    if (cancelled) KillTimer(nullptr, timer);
-}
-
-}  // namespace
-
 TEST_F(ColourDialog, TheRealDialogCancelled) {
-    cancelled = 0;
-    UINT_PTR timer = SetTimer(nullptr, 0, 50, in_the_dialog_loop);
+    DialogCanceller canceller;
     EXPECT_TRUE(answers("(tolvar-choose-color nil nil '(65535 0 0))", "(65280 0 0)"));
-    KillTimer(nullptr, timer);
-    EXPECT_GT(cancelled, 0);
+    EXPECT_GT(canceller.cancelled(), 0);
 }

@@ -8,6 +8,8 @@
 #include "core/strings.h"
 #include "system/mac_errors.h"
 #include "system/resource_manager.h"
+#include "tests/support/failing_writes.h"
+#include "tests/support/handle_bytes.h"
 #include "tests/support/resource_writer.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/test_support.h"
@@ -38,28 +40,6 @@ protected:
 };
 
 int16_t open(const std::string& path) { return OpenResFile(c_string_to_pascal(path.c_str())); }
-
-Handle handle_of(const Bytes& bytes) {
-    Handle h = NewHandle(static_cast<uint32_t>(bytes.size()));
-    if (!bytes.empty()) {
-        HandleLock lock(h);
-        std::memcpy(lock.bytes(), bytes.data(), bytes.size());
-    }
-    return h;
-}
-
-Bytes bytes_in(Handle h) {
-    if (handle_is_empty(h)) return {};
-    HandleLock lock(h);
-    return Bytes(lock.bytes(), lock.bytes() + GetHandleSize(h));
-}
-
-void set_bytes(Handle h, const Bytes& bytes) {
-    ASSERT_EQ(SetHandleSize(h, static_cast<uint32_t>(bytes.size())), 0);
-    if (bytes.empty()) return;
-    HandleLock lock(h);
-    std::memcpy(lock.bytes(), bytes.data(), bytes.size());
-}
 
 std::string name_of(Handle h) {
     uint8_t name[256];
@@ -148,6 +128,11 @@ TEST_F(ResourceManager, FindingAndLoading) {
     ReleaseResource(h);
     Handle again = GetResource(STR, 129);
     EXPECT_EQ(bytes_in(again), counted("beta"));
+    // The entry is given out again, under another number: the old one names
+    // no resource.
+    EXPECT_EQ(handle_index(again), handle_index(h));
+    EXPECT_EQ(HomeResFile(h), -1);
+    EXPECT_EQ(ResError(), resNotFound);
     DetachResource(again);
     EXPECT_EQ(HomeResFile(again), -1);
     EXPECT_TRUE(handle_is_live(again));
@@ -548,18 +533,6 @@ TEST_F(ResourceManager, AReleasedChangedResourceKeepsItsRecord) {
 
 namespace {
 
-// Fails the write numbered `fail_at` (from 0) and lets all others through.
-int writes_seen = 0;
-int fail_at = -1;
-uint32_t counting_write(void* file, const void* bytes, uint32_t count) {
-    if (writes_seen++ == fail_at) {
-        SetLastError(ERROR_WRITE_FAULT);
-        return 0;
-    }
-    DWORD written = 0;
-    WriteFile(static_cast<HANDLE>(file), bytes, count, &written, nullptr);
-    return written;
-}
 bool refusing_set_end(void*) {
     SetLastError(ERROR_DISK_FULL);
     return false;
@@ -593,7 +566,7 @@ TEST_F(ResourceManager, AFailedWriteBackLeavesTheOldFileAndTheChanges) {
     const Bytes changed = read_whole_file(path);
     ASSERT_NE(changed, original);
 
-    seam::SeamGuard<uint32_t (*)(void*, const void*, uint32_t)> guard(seam::file_write, counting_write);
+    WriteSeam guard(seam::file_write, counting_write);
     int failures = 0;
     for (fail_at = 0;; ++fail_at) {
         write_whole_file(path, original);

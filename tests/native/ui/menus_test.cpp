@@ -10,6 +10,8 @@
 #include "core/registration.h"
 #include "core/symbols.h"
 #include "core/value_text.h"
+#include "core/strings.h"
+#include "library/lists.h"
 #include "library/native_links.h"
 #include "library/native_objects.h"
 #include "tests/support/forms.h"
@@ -276,6 +278,13 @@ TEST_F(Menus, AMenuOfTheBarAboutToOpenIsSentUpdate) {
 TEST_F(Menus, FontMenusHoldTheInstalledFontsAndTheirCheckMarks) {
     make_tree();
     make_bar_with_file();
+    // The fonts installed, as the fonts module lists them.
+    MenuObject* installed = menu("installed", "bar", ":font? t");
+    send_to("installed", "add-font-items");
+    Value names = eval_text("Fonts");
+    ASSERT_GT(list_length(names), 0);
+    EXPECT_EQ(GetMenuItemCount(installed->menu_handle), list_length(names));
+    EXPECT_EQ(entry_text(installed->menu_handle, 0), string_chars(car(names)));
     eval_text("(define Fonts '(\"Arial\" \"Courier New\" \"Symbol\"))");
     MenuObject* fonts = menu("fonts", "bar", ":title \"Font\" :font? t");
     uint32_t first_id = next_menu_command_id;

@@ -68,13 +68,13 @@ void ReferenceImage::line(int x0, int y0, int x1, int y1, uint32_t colour) {
     }
 }
 
-std::string image_difference(const DibSurface& drawn, const ReferenceImage& expected) {
-    std::vector<uint32_t> got = drawn.pixels();
+static std::string pixel_difference(int width, int height, const std::vector<uint32_t>& got,
+                                    const std::vector<uint32_t>& want) {
     std::string out;
     int shown = 0;
-    for (int y = 0; y < drawn.height(); ++y) {
-        for (int x = 0; x < drawn.width(); ++x) {
-            uint32_t g = got[y * drawn.width() + x], e = expected.at(x, y);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint32_t g = got[y * width + x], e = want[y * width + x];
             if (g == e) continue;
             if (shown++ < 10) {
                 char line[64];
@@ -85,6 +85,15 @@ std::string image_difference(const DibSurface& drawn, const ReferenceImage& expe
     }
     if (shown > 10) out += std::to_string(shown - 10) + " more\n";
     return out;
+}
+
+std::string image_difference(const DibSurface& drawn, const ReferenceImage& expected) {
+    return pixel_difference(drawn.width(), drawn.height(), drawn.pixels(), expected.pixels());
+}
+
+std::string image_difference(const DibSurface& drawn, const DibSurface& expected) {
+    if (drawn.width() != expected.width() || drawn.height() != expected.height()) return "sizes differ\n";
+    return pixel_difference(drawn.width(), drawn.height(), drawn.pixels(), expected.pixels());
 }
 
 }  // namespace tolvar::test

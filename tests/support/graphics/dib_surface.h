@@ -59,5 +59,7 @@ private:
 
 // Empty when they agree; else the first differing pixels, at most ten.
 std::string image_difference(const DibSurface& drawn, const ReferenceImage& expected);
+// The same against what the same GDI calls drew on another surface.
+std::string image_difference(const DibSurface& drawn, const DibSurface& expected);
 
 }  // namespace tolvar::test

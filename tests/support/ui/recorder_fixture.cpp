@@ -32,7 +32,7 @@ static const char* const prelude[] = {
     " (defslot transfer-mode :default nil) (defslot can-double-click? :default t) (defslot zoom-factor :default 1)"
     " (defslot virtual-rect :default nil) (defslot parent :default nil) (defslot color-ref :default nil)"
     " (defslot color-fore-ref :default nil) (defslot handles-keys? :default nil) (defslot handles-mouse? :default t)"
-    " (defslot transparent? :default nil) (defslot closed-zone? :default t))",
+    " (defslot transparent? :default nil) (defslot closed-zone? :default t) (defslot editor-selectable? :default nil))",
     "(rec (define (expose) (note 'expose (get-name))) (define (deexpose) (note 'deexpose (get-name)))"
     " (define (activate-focus) (note 'activate-focus (get-name)))"
     " (define (deactivate-focus) (note 'deactivate-focus (get-name)))"
@@ -82,7 +82,7 @@ WindowObject* RecorderTest::open(const char* name, const char* parent, const std
 
 void RecorderTest::open_tree() {
     root = open("root", "nil");
-    blotter = open("blotter", "root", ":position '(0 . 0)");
+    blotter = open("blotter", "root", ":position '(0 . 0) :size '(400 . 600)");
     sys = open("s", "blotter");
     show(sys);
     pump();

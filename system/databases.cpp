@@ -1,8 +1,0 @@
-#include "system/databases.h"
-
-namespace tolvar {
-
-// No database has been opened yet.
-void close_all_databases() {}
-
-}  // namespace tolvar
