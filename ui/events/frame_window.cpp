@@ -10,6 +10,7 @@
 #include "core/symbols.h"
 #include "graphics/cursors.h"
 #include "system/sound_playback.h"
+#include "ui/events/menu_commands.h"
 #include "ui/events/window_procedure.h"
 #include "ui/window/window_symbols.h"
 #include "ui/window/window_tree.h"
@@ -92,6 +93,12 @@ static LRESULT CALLBACK frame_window_proc(HWND frame, UINT message, WPARAM wpara
             break;
         case WM_ERASEBKGND:
             return 0;
+        case WM_COMMAND:
+            if (dispatch_menu_command(LOWORD(wparam))) return 0;
+            break;
+        case WM_INITMENUPOPUP:
+            if (HIWORD(lparam) == 0) send_menu_update(reinterpret_cast<HMENU>(wparam));
+            break;
         case WM_RESTORE_CURSOR:
             end_watch_cursor();
             return 0;
