@@ -34,7 +34,8 @@
 //              on quit: the windows are destroyed, the classes unregistered,
 //              and a window or a class left behind is reported and fails the
 //              run. Two primitives serve the tests: (test-show-window w)
-//              shows a window's native window and marks it visible, and
+//              shows and paints a window's native window and marks it
+//              visible, and
 //              (test-window-pixel w x y) answers the colour (r g b), 0 to
 //              255, at (x, y) of the window as its system window's device
 //              context holds it
@@ -126,11 +127,15 @@ bool nothing_left_behind() {
     return clean;
 }
 
-// (test-show-window w): the window's native window shown, the window
-// marked visible.
+// (test-show-window w): the window's native window shown and painted at
+// once, so that no paint left pending overwrites what a test draws next
+// when a poll pumps it, and the window marked visible.
 Value p_test_show_window(Value object) {
     WindowObject* w = window_of(object);
-    if (w->hwnd) ShowWindow(w->hwnd, SW_SHOWNA);
+    if (w->hwnd) {
+        ShowWindow(w->hwnd, SW_SHOWNA);
+        UpdateWindow(w->hwnd);
+    }
     w->visible = 1;
     return no_value;
 }
