@@ -7,6 +7,7 @@
 #include "ui/events/menu_commands.h"
 #include "ui/events/event_pump.h"
 #include "ui/events/frame_window.h"
+#include "ui/events/message_symbols.h"
 #include "ui/modules.h"
 
 namespace tolvar {
@@ -31,6 +32,7 @@ static Value p_set_event_flag(Value n) {
 
 void events_module_init() {
     register_window_classes();
+    intern_message_symbols();
     define_global("Appl", nil);
     register_special("without-event", s_without_event);
     register_subr2("process-events", p_process_events);

@@ -7,6 +7,7 @@
 
 #include "core/eval.h"
 #include "core/host.h"
+#include "core/send.h"
 #include "core/symbols.h"
 #include "graphics/cursors.h"
 #include "system/sound_playback.h"
@@ -40,6 +41,7 @@ static LRESULT CALLBACK mdi_client_proc(HWND client, UINT message, WPARAM wparam
         if (message == WM_SIZE && wparam != SIZE_MINIMIZED && blotter_window) blotter_takes_client_size(client);
         return CallWindowProcA(previous_client_proc, client, message, wparam, lparam);
     } catch (...) {
+        defer_current_exception();
         return 0;
     }
 }
@@ -110,6 +112,7 @@ static LRESULT CALLBACK frame_window_proc(HWND frame, UINT message, WPARAM wpara
         }
         return DefFrameProcA(frame, client, message, wparam, lparam);
     } catch (...) {
+        defer_current_exception();
         return 0;
     }
 }
