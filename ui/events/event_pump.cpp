@@ -49,36 +49,47 @@ void dispatch_one_message(MSG& msg) {
 struct MessageRange {
     int32_t mask_bits;  // 0: taken whatever the mask
     UINT first, last;
+    // The queue status bits of the input, paints or timers that bring
+    // these messages besides posting them; 0 for none.
+    UINT status;
 };
 
 // Peeked group by group in this order, range by range within a group.
 constexpr MessageRange message_ranges[] = {
-    {0x100, WM_ACTIVATE, WM_ENABLE},
-    {0x100, WM_MOUSEACTIVATE, WM_CHILDACTIVATE},
-    {0x100, WM_NCACTIVATE, WM_NCACTIVATE},
-    {0x100, WM_MDIACTIVATE, WM_MDIACTIVATE},
-    {0x006, WM_LBUTTONDOWN, WM_MBUTTONDBLCLK},
-    {0x006, WM_NCMOUSEMOVE, WM_NCMBUTTONDBLCLK},
-    {0x018, WM_KEYDOWN, WM_KEYLAST},
-    {0x040, WM_PAINT, WM_PAINT},
-    {0x040, WM_NCPAINT, WM_NCPAINT},
-    {0x040, WM_ERASEBKGND, WM_ERASEBKGND},
-    {0, WM_TIMER, WM_TIMER},
-    {0, WM_ENTERIDLE, WM_ENTERIDLE},
-    {0, MM_WOM_OPEN, MM_WOM_DONE},
+    {0x100, WM_ACTIVATE, WM_ENABLE, 0},
+    {0x100, WM_MOUSEACTIVATE, WM_CHILDACTIVATE, 0},
+    {0x100, WM_NCACTIVATE, WM_NCACTIVATE, 0},
+    {0x100, WM_MDIACTIVATE, WM_MDIACTIVATE, 0},
+    {0x006, WM_LBUTTONDOWN, WM_MBUTTONDBLCLK, QS_MOUSEBUTTON},
+    {0x006, WM_NCMOUSEMOVE, WM_NCMBUTTONDBLCLK, QS_MOUSE},
+    {0x018, WM_KEYDOWN, WM_KEYLAST, QS_KEY},
+    {0x040, WM_PAINT, WM_PAINT, QS_PAINT},
+    {0x040, WM_NCPAINT, WM_NCPAINT, 0},
+    {0x040, WM_ERASEBKGND, WM_ERASEBKGND, 0},
+    {0, WM_TIMER, WM_TIMER, QS_TIMER},
+    {0, WM_ENTERIDLE, WM_ENTERIDLE, 0},
+    {0, MM_WOM_OPEN, MM_WOM_DONE, 0},
 };
 
 constexpr int32_t FULL_MASK = 0xFFFF;
 
-// Posted messages, input, paints, timers and messages sent by other
-// threads; the posted bit that only an unfiltered peek clears, so that a
-// message a narrow mask left behind still counts.
+// Posted messages, and messages sent by other threads (a peek handles
+// them): any range may hold one. The posted bit that only an unfiltered
+// peek clears is among them, so that a message a narrow mask left behind
+// still counts.
+constexpr UINT POSTED = QS_POSTMESSAGE | QS_ALLPOSTMESSAGE | QS_SENDMESSAGE;
 constexpr UINT PENDING = QS_ALLINPUT | QS_ALLPOSTMESSAGE;
 
+// One look at the queue's status first: with nothing pending the pass
+// ends there, and with only input, paints or timers pending (a real mouse
+// move, say) only their ranges are peeked.
 bool peek_event_message(MSG& msg, int32_t mask) {
-    if (HIWORD(GetQueueStatus(PENDING)) == 0) return false;
+    UINT queued = HIWORD(GetQueueStatus(PENDING));
+    if (queued == 0) return false;
+    bool posted = (queued & POSTED) != 0;
     for (const MessageRange& r : message_ranges) {
         if (r.mask_bits && !(mask & r.mask_bits)) continue;
+        if (!posted && !(queued & r.status)) continue;
         if (PeekMessageA(&msg, nullptr, r.first, r.last, PM_REMOVE)) return true;
     }
     if ((mask & FULL_MASK) == FULL_MASK) return PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);

@@ -33,7 +33,7 @@ LRESULT CALLBACK logging_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam
         BeginPaint(w, &ps);
         EndPaint(w, &ps);
     }
-    if (message == WM_ACTIVATE || message == WM_LBUTTONDOWN || message == WM_KEYDOWN || message == WM_PAINT ||
+    if (message == WM_ENABLE || message == WM_LBUTTONDOWN || message == WM_KEYDOWN || message == WM_PAINT ||
         message == WM_TIMER || message == WM_USER + 7) {
         dispatched.push_back(message);
         return 0;
@@ -108,7 +108,9 @@ TEST_F(EventPump, EachMaskTakesItsGroupsInOrder) {
         int32_t mask;
         std::vector<UINT> taken;
     };
-    const UINT activate = WM_ACTIVATE, press = WM_LBUTTONDOWN, key = WM_KEYDOWN, paint = WM_PAINT, timer = WM_TIMER,
+    // Of the activation group, a message that no other program's activation
+    // sends.
+    const UINT activate = WM_ENABLE, press = WM_LBUTTONDOWN, key = WM_KEYDOWN, paint = WM_PAINT, timer = WM_TIMER,
                user = WM_USER + 7;
     const Case cases[] = {
         {0, {timer}},
@@ -129,7 +131,7 @@ TEST_F(EventPump, EachMaskTakesItsGroupsInOrder) {
         PostMessageA(w, WM_KEYDOWN, VK_F5, 1);
         PostMessageA(w, WM_LBUTTONDOWN, 0, 0);
         InvalidateRect(w, nullptr, FALSE);
-        PostMessageA(w, WM_ACTIVATE, WA_INACTIVE, 0);
+        PostMessageA(w, WM_ENABLE, TRUE, 0);
         process_events(c.mask);
         EXPECT_EQ(dispatched, c.taken) << c.mask;
         // What a narrow mask leaves stays pending for the next pass.
