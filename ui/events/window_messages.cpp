@@ -173,9 +173,12 @@ LRESULT mouse_release_message(WNDPROC default_proc, HWND hwnd, UINT message, WPA
         return default_processing(default_proc, hwnd, message, wparam, lparam);
     }
     WindowObject* target = capture_window ? capture_window : click_window;
+    HWND target_hwnd = target ? target->hwnd : nullptr;
     end_mouse_press();
     if (!target) return default_processing(default_proc, hwnd, message, wparam, lparam);
-    POINT p = between(hwnd, target->hwnd, message_point(lparam));
+    // The end of a drag runs language code too.
+    if (window_object_of_hwnd(target_hwnd) != target) return 0;
+    POINT p = between(hwnd, target_hwnd, message_point(lparam));
     tell(target, msym.mouse_up_system, fixnum_of(p.x), fixnum_of(p.y));
     return 0;
 }
