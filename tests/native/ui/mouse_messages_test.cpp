@@ -169,3 +169,29 @@ TEST_F(MouseMessages, TheSyntheticMoveReportsTheCursorEvenWhenItStays) {
     }
     SetCursorPos(1000, 700);
 }
+
+TEST_F(MouseMessages, InactiveWindowsGetNoMovesButWindoidsDoAndAPressKeepsThemAll) {
+    WindowObject* t = open("t", "blotter", ":position '(300 . 100) :size '(40 . 40)");
+    WindowObject* f = open("f", "blotter", ":position '(300 . 400) :size '(40 . 40) :floating? t");
+    for (WindowObject* x : {t, f}) show(x);
+    t->active = f->active = 0;
+    struct Case {
+        WindowObject* over;
+        bool pressed;
+        const char* told;  // the window told mouse-move-system
+    };
+    const Case cases[] = {{t, false, "blotter"}, {f, false, "f"}, {t, true, "w"}, {f, true, "w"}};
+    for (const Case& c : cases) {
+        if (c.pressed) {
+            hold_keys({VK_LBUTTON});
+            post_and_pump(w->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at(3, 4));
+        }
+        events();
+        post_and_pump(c.over->hwnd, WM_MOUSEMOVE, c.pressed ? MK_LBUTTON : 0, at(5, 6 + c.pressed));
+        std::string log = events();
+        EXPECT_NE(log.find(std::string("(mouse-move-system ") + c.told + " "), std::string::npos) << log;
+        hold_keys({});
+        post_and_pump(sys->hwnd, WM_LBUTTONUP, 0, at(3, 4));
+        events();
+    }
+}
