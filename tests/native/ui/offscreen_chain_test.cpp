@@ -17,9 +17,6 @@ namespace {
 
 class OffscreenChain : public PaintingTest {
 protected:
-    static void send(const char* name, const std::string& message) {
-        eval_text(("(send (window-named '" + std::string(name) + " test-kept-windows) " + message + ")").c_str());
-    }
     // The offscreens of the system window's chain, first to last.
     OffscreenWorld* level(int n) const {
         OffscreenWorld* o = sys->own_offscreen;
@@ -40,7 +37,7 @@ TEST_F(OffscreenChain, LevelsAddUpDownTheTreeAndStopAtTheLast) {
     WindowObject* v = shown("v", "s", ":position '(10 . 10) :size '(50 . 50)");
     WindowObject* u = shown("u", "v", ":position '(5 . 5) :size '(10 . 10)");
     WindowObject* aside = shown("aside", "s", ":position '(70 . 10) :size '(20 . 20)");
-    send("s", "set-offscreen? 3");
+    send_to("s", "set-offscreen? 3");
     ASSERT_EQ(window_offscreen_level(sys), 3);
     struct Case {
         int s, v, aside;                 // the levels set
@@ -52,9 +49,9 @@ TEST_F(OffscreenChain, LevelsAddUpDownTheTreeAndStopAtTheLast) {
         {1, 2, 2, 1, 2, 2, 2},
     };
     for (const Case& c : cases) {
-        send("s", "set-offscreen-level " + std::to_string(c.s));
-        send("v", "set-offscreen-level " + std::to_string(c.v));
-        send("aside", "set-offscreen-level " + std::to_string(c.aside));
+        send_to("s", "set-offscreen-level " + std::to_string(c.s));
+        send_to("v", "set-offscreen-level " + std::to_string(c.v));
+        send_to("aside", "set-offscreen-level " + std::to_string(c.aside));
         EXPECT_EQ(sys->drawing_offscreen, level(c.at_s)) << c.s << c.v << c.aside;
         EXPECT_EQ(v->drawing_offscreen, level(c.at_v)) << c.s << c.v << c.aside;
         EXPECT_EQ(u->drawing_offscreen, level(c.at_u)) << c.s << c.v << c.aside;
@@ -64,16 +61,15 @@ TEST_F(OffscreenChain, LevelsAddUpDownTheTreeAndStopAtTheLast) {
             EXPECT_EQ(w->last_offscreen, level(3));
         }
     }
-    EXPECT_EQ(printed(eval_text("(list (send (window-named 's test-kept-windows) get-offscreen?)"
-                                " (send (window-named 'v test-kept-windows) get-offscreen?))")),
-              "(3 0)");
+    EXPECT_EQ(printed(send_to("s", "get-offscreen?")), "3");
+    EXPECT_EQ(printed(send_to("v", "get-offscreen?")), "0");
     // A second chain, of any length, is refused.
     OffscreenWorld* first = sys->own_offscreen;
-    send("s", "set-offscreen? 1");
+    send_to("s", "set-offscreen? 1");
     EXPECT_EQ(sys->own_offscreen, first);
     EXPECT_EQ(window_offscreen_level(sys), 3);
     // Off: a system window's subtree draws into none.
-    send("s", "set-offscreen? 0");
+    send_to("s", "set-offscreen? 0");
     for (WindowObject* w : {sys, v, u, aside}) {
         EXPECT_EQ(w->offscreen_owner, nullptr);
         EXPECT_EQ(w->drawing_offscreen, nullptr);
@@ -85,18 +81,18 @@ TEST_F(OffscreenChain, ANestedChainIsKeptByItsOwnerAndLeftForTheParents) {
     open_shown_tree();
     WindowObject* v = shown("v", "s", ":position '(10 . 10) :size '(50 . 50)");
     WindowObject* u = shown("u", "v", ":position '(5 . 5) :size '(10 . 10)");
-    send("s", "set-offscreen? 2");
-    send("v", "set-offscreen? 1");
+    send_to("s", "set-offscreen? 2");
+    send_to("v", "set-offscreen? 1");
     EXPECT_EQ(u->offscreen_owner, v);
     EXPECT_EQ(u->drawing_offscreen, v->own_offscreen);
     EXPECT_EQ(u->last_offscreen, v->own_offscreen);
     // The outer chain made again leaves the nested owner alone.
-    send("s", "set-offscreen? 0");
-    send("s", "set-offscreen? 2");
+    send_to("s", "set-offscreen? 0");
+    send_to("s", "set-offscreen? 2");
     EXPECT_EQ(v->offscreen_owner, v);
     EXPECT_EQ(u->offscreen_owner, v);
     // The nested chain off: its subtree draws into the parent's chain.
-    send("v", "set-offscreen? 0");
+    send_to("v", "set-offscreen? 0");
     for (WindowObject* w : {v, u}) {
         EXPECT_EQ(w->offscreen_owner, sys);
         EXPECT_EQ(w->drawing_offscreen, sys->own_offscreen);
@@ -106,7 +102,7 @@ TEST_F(OffscreenChain, ANestedChainIsKeptByItsOwnerAndLeftForTheParents) {
 
 TEST_F(OffscreenChain, AResizedWindowKeepsAChainAsLongOfTheNewSize) {
     open_shown_tree();
-    send("s", "set-offscreen? 2");
+    send_to("s", "set-offscreen? 2");
     sys->set_size(150, 80);
     pump();
     EXPECT_EQ(window_offscreen_level(sys), 2);
@@ -121,16 +117,16 @@ TEST_F(OffscreenChain, AResizedWindowKeepsAChainAsLongOfTheNewSize) {
 TEST_F(OffscreenChain, ALevelGivingTheSameOffscreenInvalidatesNothing) {
     open_shown_tree();
     WindowObject* v = shown("v", "s", ":position '(10 . 10) :size '(50 . 50)");
-    send("s", "set-offscreen? 2");
-    send("v", "set-offscreen-level 5");
+    send_to("s", "set-offscreen? 2");
+    send_to("v", "set-offscreen-level 5");
     pump_paints();
     ASSERT_TRUE(IsRectEmpty(&level(2)->update_rect));
     // Past the last, or at it: the same offscreen.
-    send("v", "set-offscreen-level 2");
+    send_to("v", "set-offscreen-level 2");
     EXPECT_TRUE(IsRectEmpty(&level(2)->update_rect));
     EXPECT_TRUE(IsRectEmpty(&level(1)->update_rect));
     // Back to the first: both levels want the view again.
-    send("v", "set-offscreen-level 1");
+    send_to("v", "set-offscreen-level 1");
     RECT in_system{10, 10, 60, 60};
     EXPECT_TRUE(EqualRect(&level(1)->update_rect, &in_system));
     EXPECT_TRUE(EqualRect(&level(2)->update_rect, &in_system));

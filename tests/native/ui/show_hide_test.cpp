@@ -19,9 +19,6 @@ namespace {
 
 class ShowHide : public PaintingTest {
 protected:
-    static Value object(const char* name) {
-        return eval_text(("(window-named '" + std::string(name) + " test-kept-windows)").c_str());
-    }
     // The log kept to what showing, hiding and closing tell the object
     // (the activations they cause aside), and emptied.
     std::string told() {
@@ -29,9 +26,6 @@ protected:
                   " (cons (car _l) (told-only (cdr _l))) (told-only (cdr _l))) nil))");
         eval_text("(set! event-log (told-only event-log))");
         return events();
-    }
-    static void send(const char* name, const char* message) {
-        eval_text(("(send (window-named '" + std::string(name) + " test-kept-windows) " + message + ")").c_str());
     }
 };
 
@@ -41,24 +35,24 @@ TEST_F(ShowHide, ShowingAndHidingTellTheObjectLastAndOnlyOnce) {
     open_shown_tree();
     WindowObject* v = open("v", "s", ":position '(10 . 10) :size '(20 . 20)");
     eval_text("(record-activation (window-named 'v test-kept-windows))");
-    send("v", "show");
+    send_to("v", "show");
     // In the front system window: activated, then told.
     EXPECT_EQ(events(), "((activate v) (show-event v))");
     EXPECT_TRUE(v->visible);
     EXPECT_TRUE(IsWindowVisible(v->hwnd));
     // Already visible: nothing; the root: nothing.
-    send("v", "show");
-    send("s", "show");
-    send("root", "show");
+    send_to("v", "show");
+    send_to("s", "show");
+    send_to("root", "show");
     EXPECT_EQ(events(), "()");
-    send("v", "hide");
+    send_to("v", "hide");
     EXPECT_EQ(events(), "((deactivate v) (hide-event v))");
     EXPECT_FALSE(v->visible);
     EXPECT_FALSE(IsWindowVisible(v->hwnd));
-    send("v", "hide");
+    send_to("v", "hide");
     EXPECT_EQ(events(), "()");
     // The blotter hides without a word.
-    send("blotter", "hide");
+    send_to("blotter", "hide");
     EXPECT_EQ(events(), "()");
     EXPECT_FALSE(blotter->visible);
 }
@@ -74,15 +68,15 @@ TEST_F(ShowHide, TheFocusLeavesWhatIsHidden) {
     // system window.
     set_focus_window(inner);
     events();
-    send("v", "hide");
+    send_to("v", "hide");
     EXPECT_EQ(events(), "((deactivate-focus inner) (activate-focus s) (hide-event v))");
     EXPECT_EQ(focus_window, sys);
     // The front system window: the focus goes to the one behind it.
-    send("s", "hide");
+    send_to("s", "hide");
     EXPECT_EQ(focus_window, behind);
     EXPECT_EQ(told(), "((hide-event s))");
     // The window holding the focus itself: none.
-    send("behind", "hide");
+    send_to("behind", "hide");
     EXPECT_EQ(focus_window, nullptr);
     EXPECT_EQ(told(), "((hide-event behind))");
 }
@@ -93,7 +87,7 @@ TEST_F(ShowHide, HidingTheModalWindowEnablesTheOthersAndKeepsItModal) {
     sys->show();
     blotter->modal_window = sys;
     EnableWindow(other->hwnd, FALSE);
-    send("s", "hide");
+    send_to("s", "hide");
     EXPECT_TRUE(IsWindowEnabled(other->hwnd));
     EXPECT_EQ(blotter->modal_window, sys);
     blotter->modal_window = nullptr;
@@ -103,23 +97,23 @@ TEST_F(ShowHide, AWindowThatHidesOnCloseStaysAndClosesAgain) {
     open_shown_tree();
     WindowObject* h = shown("h", "blotter", ":position '(100 . 100) :hide-on-close? t");
     events();
-    send("h", "close");
+    send_to("h", "close");
     EXPECT_EQ(told(), "((hide-event h))");
     EXPECT_TRUE(IsWindow(h->hwnd));
     EXPECT_FALSE(h->visible);
     EXPECT_FALSE(close_in_progress(h));
-    send("h", "show");
-    send("h", "close");
+    send_to("h", "show");
+    send_to("h", "close");
     EXPECT_EQ(told(), "((show-event h) (hide-event h))");
     // Once it no longer hides on close, the close goes through.
-    send("h", "set-hide-on-close? nil");
-    send("h", "show");
+    send_to("h", "set-hide-on-close? nil");
+    send_to("h", "show");
     events();
     HWND native = h->hwnd;
-    send("h", "close");
+    send_to("h", "close");
     EXPECT_EQ(told(), "((hide-event h) (destroy h))");
     EXPECT_FALSE(IsWindow(native));
-    EXPECT_FALSE(object_opened(object("h")));
+    EXPECT_FALSE(object_opened(named("h")));
 }
 
 TEST_F(ShowHide, ACloseInsideACloseIsRefused) {
@@ -127,13 +121,13 @@ TEST_F(ShowHide, ACloseInsideACloseIsRefused) {
     shown("v", "s", ":size '(20 . 20)");
     // The view answers a close (its appeal is running): the system window
     // above it may not close.
-    window_of(object("v"))->closing = 1;
+    window_of(named("v"))->closing = 1;
     events();
-    expect_error(0, [] { eval_text("(send (window-named 's test-kept-windows) close)"); });
+    expect_error(0, [] { send_to("s", "close"); });
     EXPECT_STREQ(string_chars(last_error.culprit), "Can not imbricate close");
     EXPECT_TRUE(IsWindow(sys->hwnd));
     EXPECT_EQ(events(), "()");
-    window_of(object("v"))->closing = 0;
+    window_of(named("v"))->closing = 0;
 }
 
 TEST_F(ShowHide, DestructionForgetsEveryoneThatNamedTheWindow) {
@@ -150,7 +144,7 @@ TEST_F(ShowHide, DestructionForgetsEveryoneThatNamedTheWindow) {
     EnableWindow(other->hwnd, FALSE);
     events();
     HWND native = sys->hwnd;
-    send("s", "destroy");
+    send_to("s", "destroy");
     // The children front to back, each told destroy by its parent; the
     // focus dropped by the view holding it.
     EXPECT_EQ(events(), "((destroy s) (destroy w) (destroy v) (deactivate-focus v))");
@@ -165,7 +159,7 @@ TEST_F(ShowHide, DestructionForgetsEveryoneThatNamedTheWindow) {
     EXPECT_FALSE(IsWindowVisible(native));
     EXPECT_EQ(window_object_of_hwnd(native), nullptr);
     for (const char* name : {"s", "v", "w"}) {
-        Value o = object(name);
+        Value o = named(name);
         EXPECT_FALSE(object_opened(o)) << name;
         expect_error(2, o, [o] { window_of(o); });
     }
@@ -177,15 +171,15 @@ TEST_F(ShowHide, AChildWhoseDestroyDoesNotReachTheWindowsIsDestroyedAnyway) {
     shown("v", "s", ":size '(20 . 20)");
     eval_text("((window-named 'v test-kept-windows) (add-override 'destroy (lambda () (note 'kept (get-name)))))");
     events();
-    send("s", "destroy");
+    send_to("s", "destroy");
     EXPECT_EQ(told(), "((destroy s) (kept v))");
-    EXPECT_FALSE(object_opened(object("v")));
+    EXPECT_FALSE(object_opened(named("v")));
     EXPECT_EQ(blotter->first_child, nullptr);
 }
 
 TEST_F(ShowHide, AWindowInTheTreeCannotBeClosedAsALink) {
     open_shown_tree();
-    Value s = object("s");
-    expect_error(2, s, [] { eval_text("(send (window-named 's test-kept-windows) close-link)"); });
+    Value s = named("s");
+    expect_error(2, s, [] { send_to("s", "close-link"); });
     EXPECT_TRUE(object_opened(s));
 }

@@ -55,4 +55,12 @@ void PaintingTest::capture(WindowObject* system, DibSurface& into) {
     GdiFlush();
 }
 
+Value PaintingTest::named(const char* name) {
+    return eval_text(("(window-named '" + std::string(name) + " test-kept-windows)").c_str());
+}
+
+Value PaintingTest::send_to(const char* name, const std::string& message) {
+    return eval_text(("(send (window-named '" + std::string(name) + " test-kept-windows) " + message + ")").c_str());
+}
+
 }  // namespace tolvar::test

@@ -36,6 +36,10 @@ protected:
     // The client area of a system window as its DC holds it, copied into a
     // surface of its size with BitBlt.
     static void capture(WindowObject* system, DibSurface& into);
+    // The language object of the window named name, and the message sent
+    // to it (the selector and its arguments as source text).
+    static Value named(const char* name);
+    static Value send_to(const char* name, const std::string& message);
 };
 
 }  // namespace tolvar::test
