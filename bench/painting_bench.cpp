@@ -139,29 +139,13 @@ void transparent_copies() {
 // A system window of 400 x 300 holding 200 views of 16 x 16 in a grid,
 // each erased in its own colour, whose paint draws nothing.
 const char* const window_prelude = R"(
-(define (resolve-string _s) _s)
-(define (symbolic-type _v) _v)
-(define (symbolic-position _v _w _h _t) _v)
-(define (symbolic-size _v) _v)
-(define (symbolic-color _v) _v)
-(define (symbolic-font _v) _v)
-(define win (new-class 'win obj-window))
-(win (defslot name :default nil) (defslot title :default "") (defslot effect :default nil)
-     (defslot size :default '(16 . 16)) (defslot type :default 0) (defslot position :default '(0 . 0))
-     (defslot color :default '(65535 65535 65535)) (defslot color-fore :default '(0 0 0))
-     (defslot font :default '("Arial" 12 0)) (defslot floating? :default nil) (defslot close-box? :default t)
-     (defslot frame? :default nil) (defslot erase? :default t) (defslot opaque? :default nil)
-     (defslot scroll? :default nil) (defslot hide-on-close? :default nil) (defslot transfer-mode :default nil)
-     (defslot can-double-click? :default t) (defslot zoom-factor :default 1) (defslot virtual-rect :default nil)
-     (defslot parent :default nil) (defslot color-ref :default nil) (defslot color-fore-ref :default nil)
-     (defslot handles-mouse? :default t))
 (win (define (window-paint) nil) (define (frame-width) 1) (define (show-event) nil) (define (hide-event) nil)
      (define (after-paint) nil) (define (edit-paint) nil) (define (copy-offscreen _r) nil) (define (expose) nil)
      (define (deexpose) nil) (define (activate-focus) nil) (define (deactivate-focus) nil))
 (define windows nil)
 (define (make-window _parent _where _size _colour)
   (define w (make-instance win))
-  (w (set! parent _parent) (set! color _colour) t)
+  (w (set! parent _parent) (set! color _colour) (set! erase? t) t)
   (send w link-object)
   (send w set-constructor (list (list 'config (list :position _where :size _size))))
   (send w open)
@@ -204,6 +188,7 @@ void direct_paint(HWND hwnd, const std::vector<HBRUSH>& brushes) {
 }
 
 void window_paints() {
+    bench::eval_text(bench::window_class_prelude);
     bench::eval_text(window_prelude);
     WindowObject* w = system_window_of_bench();
     std::vector<HBRUSH> brushes;
