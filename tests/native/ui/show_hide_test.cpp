@@ -22,9 +22,7 @@ protected:
     // The log kept to what showing, hiding and closing tell the object
     // (the activations they cause aside), and emptied.
     std::string told() {
-        eval_text("(define (told-only _l) (if _l (if (memq (car (car _l)) '(show-event hide-event destroy kept))"
-                  " (cons (car _l) (told-only (cdr _l))) (told-only (cdr _l))) nil))");
-        eval_text("(set! event-log (told-only event-log))");
+        eval_text("(set! event-log (log-entries t '(show-event hide-event destroy kept) event-log))");
         return events();
     }
 };
@@ -69,7 +67,7 @@ TEST_F(ShowHide, TheFocusLeavesWhatIsHidden) {
     set_focus_window(inner);
     events();
     send_to("v", "hide");
-    EXPECT_EQ(events(), "((deactivate-focus inner) (activate-focus s) (hide-event v))");
+    EXPECT_EQ(RecorderTest::events(), "((deactivate-focus inner) (activate-focus s) (hide-event v))");
     EXPECT_EQ(focus_window, sys);
     // The front system window: the focus goes to the one behind it.
     send_to("s", "hide");
@@ -147,7 +145,7 @@ TEST_F(ShowHide, DestructionForgetsEveryoneThatNamedTheWindow) {
     send_to("s", "destroy");
     // The children front to back, each told destroy by its parent; the
     // focus dropped by the view holding it.
-    EXPECT_EQ(events(), "((destroy s) (destroy w) (destroy v) (deactivate-focus v))");
+    EXPECT_EQ(RecorderTest::events(), "((destroy s) (destroy w) (destroy v) (deactivate-focus v))");
     for (WindowObject* global : {focus_window, capture_window, dragged_window, window_under_mouse, click_window,
                                  blotter->modal_window}) {
         EXPECT_EQ(global, nullptr);

@@ -19,6 +19,10 @@ static const char* const painting_prelude[] = {
     " (define (destroy) (note 'destroy (get-name)) ((obj-window destroy)))"
     " (define (size-update _w _h) (note 'size-update (get-name) _w _h) ((obj-window size-update) _w _h))"
     " (define (frame-width) frame-answer))",
+    // The entries of a log whose kind is (keep true) or is not (keep nil)
+    // among the kinds.
+    "(define (log-entries _keep _kinds _l) (if _l (if (eq? (not (memq (car (car _l)) _kinds)) (not _keep))"
+    " (cons (car _l) (log-entries _keep _kinds (cdr _l))) (log-entries _keep _kinds (cdr _l))) nil))",
 };
 
 void PaintingTest::SetUp() {
@@ -39,6 +43,11 @@ void PaintingTest::open_shown_tree() {
     sys = shown("s", "blotter");
     pump();
     events();
+}
+
+std::string PaintingTest::events() {
+    eval_text("(set! event-log (log-entries nil '(expose deexpose activate-focus deactivate-focus) event-log))");
+    return RecorderTest::events();
 }
 
 void PaintingTest::repaint(WindowObject* system, const RECT* rect) {

@@ -29,6 +29,11 @@ protected:
     // The root, the blotter and a system window "s" of 200 x 100 at (20, 10)
     // shown, with its first paint done and the log emptied.
     void open_shown_tree();
+    // The log without what the activation of windows tells (expose,
+    // deexpose and the focus hooks), which the frame window's activation
+    // brings at any time when another program's window takes it; and
+    // emptied. RecorderTest::events() has it all.
+    std::string events();
     // InvalidateRect of the rect (in the system window's client area; the
     // whole when null), then the pump with the paint mask only.
     static void repaint(WindowObject* system, const RECT* rect = nullptr);
