@@ -37,9 +37,12 @@ bool point_in_click_zone(WindowObject* window, int16_t x, int16_t y) {
     return closed ? point_in_polygon(x, y, zone) : point_on_polygon(x, y, zone, false, tolerance);
 }
 
+// A window destroyed by what the questions run is no answer.
 WindowObject* window_hit_test(WindowObject* window, int16_t x, int16_t y) {
+    TreeWalk walk;
     if (!is_true_value(send_to_object(window->language_object, wsym.point_in_click_zone, make_fixnum(x),
-                                      make_fixnum(y)))) {
+                                      make_fixnum(y))) ||
+        !window_alive(window)) {
         return nullptr;
     }
     for (WindowObject* c = window->first_child; c; c = c->next_sibling) {
@@ -53,29 +56,21 @@ WindowObject* window_hit_test(WindowObject* window, int16_t x, int16_t y) {
             if (PtInRect(in_root, window_system_rect(c))) return nullptr;
         }
     }
-    if (window_handles_mouse(window)) return window;
+    if (!window_alive(window)) return nullptr;
+    if (window_handles_mouse(window)) return window_alive(window) ? window : nullptr;
     if (window->edit && is_true_value(value_in_object_context(window->language_object, wsym.editor_selectable))) {
         return window;
     }
     return nullptr;
 }
 
-// (x y), or a point value and nil.
-static POINT method_point(Value x, Value y) {
-    if (is_pair(x) && (y == nil || y == no_value)) {
-        POINT p = point_from_value(x);
-        return POINT{static_cast<int16_t>(p.x), static_cast<int16_t>(p.y)};
-    }
-    return POINT{short_coordinate(x), short_coordinate(y)};
-}
-
 static Value m_point_in_click_zone(Value x, Value y) {
-    POINT p = method_point(x, y);
+    POINT p = point_arguments(x, y);
     return truth(point_in_click_zone(window_of(self), static_cast<int16_t>(p.x), static_cast<int16_t>(p.y)));
 }
 
 static Value m_find_window(Value x, Value y) {
-    POINT p = method_point(x, y);
+    POINT p = point_arguments(x, y);
     return window_language_object(window_hit_test(window_of(self), static_cast<int16_t>(p.x), static_cast<int16_t>(p.y)));
 }
 

@@ -49,6 +49,9 @@ static const char* const prelude[] = {
     " (define (get-draggable? _x _y) (note 'get-draggable? (get-name) _x _y) draggable))",
     "(define grow-limits nil)",
     "(rec (define (grow-rect-limits) grow-limits))",
+    // What the painting and the showing send, quietly.
+    "(rec (define (window-paint) nil) (define (frame-width) 1) (define (edit-paint) nil) (define (copy-offscreen _r) nil)"
+    " (define (show-event) nil) (define (hide-event) nil))",
     "(define (record-activation _w) (_w (add-override 'activate (lambda () (note 'activate (get-name))"
     " ((overriden activate)))) (add-override 'deactivate (lambda () (note 'deactivate (get-name))"
     " ((overriden deactivate))))))",
