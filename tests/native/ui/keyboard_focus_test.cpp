@@ -56,3 +56,13 @@ TEST_F(KeyboardFocus, AThrowOutOfTheSendsLeavesTheFocusMoved) {
     EXPECT_EQ(get_focus_window(), window_of(eval_text("b")));
     EXPECT_EQ(events(), "((activate-focus b))");
 }
+
+TEST_F(KeyboardFocus, AWindowThatDeactivateFocusDestroyedIsNeverInstalled) {
+    eval_text("(focus-on a)");
+    eval_text("(a (add-override 'deactivate-focus (lambda () (note 'deactivate-focus 'a) (send b destroy))))");
+    events();
+    eval_text("(focus-on b)");
+    EXPECT_EQ(events(), "((deactivate-focus a))");
+    EXPECT_EQ(get_focus_window(), nullptr);
+    EXPECT_EQ(GetFocus(), nullptr);
+}

@@ -170,6 +170,39 @@ TEST_F(MouseMessages, TheSyntheticMoveReportsTheCursorEvenWhenItStays) {
     SetCursorPos(1000, 700);
 }
 
+TEST_F(MouseMessages, AMethodThatDestroysItsOwnWindowEndsWhatItsMessageWasDoing) {
+    struct Case {
+        const char* selector;
+        UINT message;
+        const char* heard;
+    };
+    const Case cases[] = {
+        {"enter-mouse", WM_LBUTTONDOWN, "((enter-mouse d))"},
+        {"ready-mouse-drag?", WM_LBUTTONDOWN, "((enter-mouse d) (ready-mouse-drag? d))"},
+        {"mouse-down-system", WM_LBUTTONDOWN, "((enter-mouse d) (ready-mouse-drag? d 3 4) (mouse-down-system d))"},
+        {"activate-cursor", WM_MOUSEMOVE, "((enter-mouse d) (activate-cursor d))"},
+    };
+    for (const Case& c : cases) {
+        WindowObject* d = open("d", "s", ":position '(0 . 120) :size '(20 . 20)");
+        show(d);
+        d->active = 1;
+        HWND native = d->hwnd;
+        set_symbol_global_value(sym("d"), d->language_object);
+        eval_text((std::string("(d (add-override '") + c.selector + " (lambda _a (note '" + c.selector +
+                   " 'd) (destroy))))").c_str());
+        hold_keys({VK_LBUTTON});
+        post_and_pump(native, c.message, 0, at(3, 4));
+        hold_keys({});
+        EXPECT_EQ(events(), c.heard) << c.selector;
+        EXPECT_EQ(eval_text("(send d object-opened?)"), nil) << c.selector;
+        EXPECT_EQ(click_window, nullptr) << c.selector;
+        EXPECT_EQ(window_under_mouse, nullptr) << c.selector;
+        post_and_pump(sys->hwnd, WM_LBUTTONUP, 0, at(3, 4));
+        EXPECT_FALSE(in_mouse_down);
+        events();
+    }
+}
+
 TEST_F(MouseMessages, InactiveWindowsGetNoMovesButWindoidsDoAndAPressKeepsThemAll) {
     WindowObject* t = open("t", "blotter", ":position '(300 . 100) :size '(40 . 40)");
     WindowObject* f = open("f", "blotter", ":position '(300 . 400) :size '(40 . 40) :floating? t");
