@@ -32,27 +32,12 @@ using namespace tolvar::bench;
 namespace {
 
 const char* const prelude = R"(
-(define (resolve-string _s) _s)
-(define (symbolic-type _v) _v)
-(define (symbolic-position _v _w _h _t) _v)
-(define (symbolic-size _v) _v)
-(define (symbolic-color _v) _v)
-(define (symbolic-font _v) _v)
 (define moves 0)
-(define win (new-class 'win obj-window))
-(win (defslot name :default nil) (defslot title :default "") (defslot effect :default nil)
-     (defslot size :default '(16 . 20)) (defslot type :default 0) (defslot position :default '(0 . 0))
-     (defslot color :default '(65535 65535 65535)) (defslot color-fore :default '(0 0 0))
-     (defslot font :default '("Arial" 12 0)) (defslot floating? :default nil) (defslot close-box? :default t)
-     (defslot frame? :default nil) (defslot erase? :default nil) (defslot opaque? :default nil)
-     (defslot scroll? :default nil) (defslot hide-on-close? :default nil) (defslot transfer-mode :default nil)
-     (defslot can-double-click? :default t) (defslot zoom-factor :default 1) (defslot virtual-rect :default nil)
-     (defslot parent :default nil) (defslot color-ref :default nil) (defslot color-fore-ref :default nil)
-     (defslot handles-mouse? :default t))
 (win (define (enter-mouse) nil) (define (exit-mouse) nil) (define (activate-cursor _x _y) nil)
      (define (mouse-move-system _x _y) (set! moves (+ moves 1))) (define (grow-rect-limits) nil)
      (define (size-update _w _h) nil) (define (position-update _x _y) nil)
-     (define (ready-mouse-drag? _x _y) nil))
+     (define (ready-mouse-drag? _x _y) nil) (define (window-paint) nil) (define (frame-width) 0)
+     (define (edit-paint) nil) (define (copy-offscreen _r) nil) (define (show-event) nil) (define (hide-event) nil))
 (define (make-window _parent _where _size)
   (define w (make-instance win))
   (w (set! parent _parent) t)
@@ -89,6 +74,7 @@ LRESULT CALLBACK answering_proc(HWND w, UINT message, WPARAM wparam, LPARAM lpar
 }
 
 void mouse_moves() {
+    eval_text(window_class_prelude);
     eval_text(prelude);
     for (const char* name : {"sys", "outer", "inner"}) {
         WindowObject* w = window_named(name);
