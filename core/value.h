@@ -104,7 +104,9 @@ constexpr Value make_fixnum(int32_t n) { return make_value(T_INTEGER, static_cas
 constexpr int32_t fixnum_payload(Value v) { return static_cast<int32_t>(v << 8) >> 8; }
 constexpr bool is_fixnum(Value v) { return tag_of(v) == T_INTEGER; }
 
-constexpr bool is_pair(Value v) { return tag_of(v) == T_LIST && payload_of(v) != 0; }
+// Tag 63 with a payload other than 0, as one unsigned comparison of the
+// word without the two bits above the tag.
+constexpr bool is_pair(Value v) { return (v & ~WORD0_FLAGS) - (nil + 1) < PAYLOAD_MASK; }
 constexpr bool is_symbol(Value v) { return tag_of(v) == T_SYMBOL; }
 constexpr bool is_string(Value v) { return tag_of(v) == T_STRING; }
 
