@@ -11,6 +11,7 @@
 #include "core/native_stack.h"
 #include "core/event_poll.h"
 #include "core/registration.h"
+#include "core/send.h"
 #include "core/special_forms.h"
 #include "core/symbols.h"
 
@@ -62,6 +63,16 @@ Value* lexical_slot_address(Value variable, Frame* frame) {
     return f->slot_base + address_index(address);
 }
 
+Value eval_symbol_in_object(Value s) {
+    Value v;
+    if (object_value_without_slot(symbol_record(s), &v)) {
+        if (v != no_value) return v;
+    } else if (object_symbol_lookup(s, &v)) {
+        return v;
+    }
+    return eval_symbol(s);
+}
+
 Value eval_variable(Value variable) {
     Value v = *lexical_slot_address(variable, frame_chain_head);
     if (v == no_value) raise_error(ERR_UNBOUND, variable);
@@ -100,9 +111,6 @@ Value eval(Value v) {
     return result;
 }
 
-// The longest rest vector eval_call gathers on the native stack.
-constexpr uint32_t SHORT_REST = 4;
-
 Value eval_call(Value v) {
     // The form in tail position of if, when, begin, and, or and let is
     // evaluated by this loop rather than by a call of eval: it is the value
@@ -124,23 +132,10 @@ Value eval_call(Value v) {
             NativeFunction native = primitive_function(op);
             switch (descriptor & (DESC_VARIADIC | DESC_REVERSE | DESC_COUNT_MASK)) {
             case DESC_VARIADIC: {
-                // Every argument in the rest vector (+, <, list). A few
-                // are gathered here, where the collector's scan of the
-                // native stack sees them as it sees the lisp stack; more
-                // go to the lisp stack.
-                Value few[SHORT_REST + 1];
-                uint32_t n = 0;
-                for (; is_pair(forms) && n < SHORT_REST; forms = cdr(forms)) few[n++] = eval_in(car(forms), f);
-                if (!is_pair(forms)) {
-                    few[n] = end_marker;
-                    return reinterpret_cast<SubrRest0>(native)(few);
-                }
-                Value* rest = lisp_stack_top;
-                reserve_lisp_stack(n);
-                for (uint32_t i = 0; i < n; ++i) *lisp_stack_top++ = few[i];
-                for (; is_pair(forms); forms = cdr(forms)) push_checked(eval_in(car(forms), f));
-                push_checked(end_marker);
-                return reinterpret_cast<SubrRest0>(native)(rest);
+                // Every argument in the rest vector (+, <, list).
+                ShortVector few;
+                const Value* rest = gather_argument_vector(forms, f, few);
+                return reinterpret_cast<SubrRest0>(native)(const_cast<Value*>(rest));
             }
             case 1: return reinterpret_cast<Subr1>(native)(is_pair(forms) ? eval_in(car(forms), f) : nil);
             case 2: {
@@ -177,6 +172,7 @@ Value eval_call(Value v) {
             frame.link();
             return eval_body(function_body(op), &frame);
         }
+        case FORM_SEND: return send_forms(op, forms, chain);
         case FORM_QUOTE: return form_first(forms);
         case FORM_IF:
             if (eval_in(form_first(forms), f) != nil) {
@@ -234,12 +230,12 @@ Value eval_call(Value v) {
 
 Value eval_sequence(Value list) {
     Value result = no_value;
-    for (; is_pair(list); list = cdr(list)) result = eval(car(list));
+    for (; is_pair(list); list = cdr(list)) result = eval_inline(car(list));
     return result;
 }
 
 void eval_each(Value list) {
-    for (; is_pair(list); list = cdr(list)) eval(car(list));
+    for (; is_pair(list); list = cdr(list)) eval_inline(car(list));
 }
 
 Value apply_value_vector(Value function, const Value* arguments) {

@@ -8,6 +8,8 @@
 #include "core/frames.h"
 #include "core/function_header.h"
 #include "core/object_context.h"
+#include "core/native_stack.h"
+#include "core/object_records.h"
 #include "core/symbols.h"
 
 namespace tolvar {
@@ -40,17 +42,39 @@ inline Value eval_variable_inline(Value x) { return eval_variable_in(x, frame_ch
 // A class (tag 15 with a payload other than 0), as one comparison.
 constexpr bool is_class_word(uint32_t w) { return (w & ~WORD0_FLAGS) - ((T_CLASS << TAG_SHIFT) + 1) < PAYLOAD_MASK; }
 
-// A symbol read at top level that is bound and not a method only one class
-// defines.
-[[gnu::always_inline]] inline Value eval_symbol_inline(Value s) {
-    if (self == no_current_object) {
-        const SymbolRecord* r = symbol_record(s);
-        Value v = r->value;
-        if (v != no_value && !is_class_word(r->owner)) return v;
-    } else {
-        Value v;
-        if (object_symbol_lookup(s, &v)) return v;
+// The value of the symbol of record r inside the current object, where
+// no slot takes part: the object has no overrides and no single class owns
+// the symbol, so the entry of self's class table at the symbol's selector
+// index answers, a method or a value, and the global value when there is no
+// entry. False where the object system's own lookup must answer (an
+// override list, a single owner, a slot).
+[[gnu::always_inline]] inline bool object_value_without_slot(const SymbolRecord* r, Value* value) {
+    if (object_overrides(self) != nil || is_class_word(r->owner)) return false;
+    Value e = unbound;
+    int32_t index = r->selector == NO_INDEX ? -1 : static_cast<int16_t>(r->selector);
+    if (index >= 0) {
+        const ClassRecord* c = class_record(class_of(self));
+        if (index < c->table_size) e = table_entry(c->table, static_cast<uint32_t>(index));
     }
+    if (e == unbound) {
+        *value = r->value;
+        return true;
+    }
+    if (is_slot_descriptor(e)) return false;
+    *value = e;
+    return true;
+}
+
+// eval of a symbol inside an object (self is one).
+[[gnu::regparm(1)]] Value eval_symbol_in_object(Value s);
+
+// A symbol read at top level that is bound and not a method only one class
+// defines; inside an object, eval_symbol_in_object.
+[[gnu::always_inline]] inline Value eval_symbol_inline(Value s) {
+    if (self != no_current_object) return eval_symbol_in_object(s);
+    const SymbolRecord* r = symbol_record(s);
+    Value v = r->value;
+    if (v != no_value && !is_class_word(r->owner)) return v;
     return eval_symbol(s);
 }
 
@@ -76,6 +100,29 @@ constexpr bool is_class_word(uint32_t w) { return (w & ~WORD0_FLAGS) - ((T_CLASS
     case T_SYNTAX_GAMMA: return eval(v);
     default: return v;
     }
+}
+
+// The longest argument vector gathered on the native stack.
+constexpr uint32_t SHORT_VECTOR = 4;
+using ShortVector = Value[SHORT_VECTOR + 1];
+
+// The values of the forms, first to last, as an argument vector closed by
+// end_marker: up to SHORT_VECTOR of them in the caller's own array, on the
+// native stack that the collector scans as it scans the lisp stack, more
+// on the lisp stack (a frame of the caller's drops them).
+[[gnu::always_inline]] inline const Value* gather_argument_vector(Value forms, FunctionFrame* f, ShortVector& few) {
+    uint32_t n = 0;
+    for (; is_pair(forms) && n < SHORT_VECTOR; forms = cdr(forms)) few[n++] = eval_in(car(forms), f);
+    if (!is_pair(forms)) {
+        few[n] = end_marker;
+        return few;
+    }
+    Value* vector = lisp_stack_top;
+    reserve_lisp_stack(n);
+    for (uint32_t i = 0; i < n; ++i) *lisp_stack_top++ = few[i];
+    for (; is_pair(forms); forms = cdr(forms)) push_checked(eval_in(car(forms), f));
+    push_checked(end_marker);
+    return vector;
 }
 
 }  // namespace tolvar

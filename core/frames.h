@@ -139,6 +139,7 @@ public:
 class ContextFrame : public Frame {
 public:
     ContextFrame() : saved_self(self) {}
+    ContextFrame(Frame* head, FunctionFrame* head_function) : Frame(head, head_function), saved_self(self) {}
     ~ContextFrame() { restore_current_object(saved_self); }
     Kind kind() const override { return CONTEXT; }
 
