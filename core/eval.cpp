@@ -126,17 +126,34 @@ Value eval_call(Value v) {
         Value forms = cell_of(v)->word1;
         switch (tag_of(op)) {
         case T_PRIMITIVE: {
-            PrimitiveFrame frame(op, chain, f);
-            frame.link();
             uint32_t descriptor = primitive_descriptor(op);
             NativeFunction native = primitive_function(op);
-            switch (descriptor & (DESC_VARIADIC | DESC_REVERSE | DESC_COUNT_MASK)) {
-            case DESC_VARIADIC: {
-                // Every argument in the rest vector (+, <, list).
+            uint32_t shape = descriptor & (DESC_VARIADIC | DESC_REVERSE | DESC_COUNT_MASK);
+            if (shape == DESC_VARIADIC) {
+                // Every argument in the rest vector (+, <, list). Two
+                // integers given to a primitive with a two-integer entry
+                // go to that entry, with no frame.
                 ShortVector few;
-                const Value* rest = gather_argument_vector(forms, f, few);
-                return reinterpret_cast<SubrRest0>(native)(const_cast<Value*>(rest));
+                Value second;
+                if (is_pair(forms) && is_pair(second = cdr(forms)) && !is_pair(cdr(second))) {
+                    IntegerPairEntry entry = integer_pair_entry(native);
+                    few[0] = eval_in(car(forms), f);
+                    few[1] = eval_in(car(second), f);
+                    if (entry && is_fixnum(few[0]) && is_fixnum(few[1])) return entry(few[0], few[1]);
+                    few[2] = end_marker;
+                    PrimitiveFrame frame(op, chain, f);
+                    frame.link();
+                    return reinterpret_cast<SubrRest0>(native)(few);
+                }
+                // The frame first: a long vector goes to the lisp stack,
+                // which leaving the frame drops.
+                PrimitiveFrame frame(op, chain, f);
+                frame.link();
+                return reinterpret_cast<SubrRest0>(native)(const_cast<Value*>(gather_argument_vector(forms, f, few)));
             }
+            PrimitiveFrame frame(op, chain, f);
+            frame.link();
+            switch (shape) {
             case 1: return reinterpret_cast<Subr1>(native)(is_pair(forms) ? eval_in(car(forms), f) : nil);
             case 2: {
                 Value a = nil, b = nil;
