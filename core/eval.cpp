@@ -137,8 +137,8 @@ Value eval_call(Value v) {
                 Value second;
                 if (is_pair(forms) && is_pair(second = cdr(forms)) && !is_pair(cdr(second))) {
                     IntegerPairEntry entry = integer_pair_entry(native);
-                    few[0] = eval_in(car(forms), f);
-                    few[1] = eval_in(car(second), f);
+                    few[0] = eval_operand(car(forms), f);
+                    few[1] = eval_operand(car(second), f);
                     if (entry && is_fixnum(few[0]) && is_fixnum(few[1])) return entry(few[0], few[1]);
                     few[2] = end_marker;
                     PrimitiveFrame frame(op, chain, f);
@@ -154,13 +154,13 @@ Value eval_call(Value v) {
             PrimitiveFrame frame(op, chain, f);
             frame.link();
             switch (shape) {
-            case 1: return reinterpret_cast<Subr1>(native)(is_pair(forms) ? eval_in(car(forms), f) : nil);
+            case 1: return reinterpret_cast<Subr1>(native)(is_pair(forms) ? eval_operand(car(forms), f) : nil);
             case 2: {
                 Value a = nil, b = nil;
                 if (is_pair(forms)) {
-                    a = eval_in(car(forms), f);
+                    a = eval_operand(car(forms), f);
                     forms = cdr(forms);
-                    if (is_pair(forms)) b = eval_in(car(forms), f);
+                    if (is_pair(forms)) b = eval_operand(car(forms), f);
                 }
                 return reinterpret_cast<Subr2>(native)(a, b);
             }
@@ -180,7 +180,7 @@ Value eval_call(Value v) {
             for (uint32_t i = header_required(header); i > 0; --i) {
                 Value value = nil;
                 if (is_pair(forms)) {
-                    value = eval_in(car(forms), f);
+                    value = eval_operand(car(forms), f);
                     forms = cdr(forms);
                 }
                 push_checked(value);
@@ -192,7 +192,7 @@ Value eval_call(Value v) {
         case FORM_SEND: return send_forms(op, forms, chain);
         case FORM_QUOTE: return form_first(forms);
         case FORM_IF:
-            if (eval_in(form_first(forms), f) != nil) {
+            if (eval_operand(form_first(forms), f) != nil) {
                 v = form_first(form_rest(forms));
             } else if (!body_tail(form_rest(form_rest(forms)), &v, f)) {
                 return no_value;

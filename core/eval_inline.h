@@ -10,6 +10,7 @@
 #include "core/object_context.h"
 #include "core/native_stack.h"
 #include "core/object_records.h"
+#include "core/registration.h"
 #include "core/symbols.h"
 
 namespace tolvar {
@@ -88,6 +89,59 @@ constexpr bool is_class_word(uint32_t w) { return (w & ~WORD0_FLAGS) - ((T_CLASS
     if (tag == T_SYMBOL) return eval_symbol_inline(v);
     if (tag == T_FUNCTION || tag == T_GAMMA || tag == T_SYNTAX_GAMMA) return eval(v);
     return v;
+}
+
+// The value of a leaf of a form, a variable or a number, where reading it
+// has no effect: false where eval must answer (any other value, a variable
+// holding no value or a logical variable's binding).
+[[gnu::always_inline]] inline bool leaf_value(Value x, FunctionFrame* f, Value* value) {
+    uint32_t tag = tag_of(x);
+    if (tag < T_VARIABLE) {
+        *value = x;
+        return true;
+    }
+    if (tag != T_VARIABLE || !f) return false;
+    uint32_t address = payload_of(cell_of(x)->word0);
+    if (address_depth(address) != 0) return false;
+    Value v = f->slot_base[address_index(address)];
+    if (v == no_value || tag_of(v) == T_MOLECULE) return false;
+    *value = v;
+    return true;
+}
+
+// A call at top level of a primitive with a two-integer entry on two leaves
+// that hold integers, such as (- _n 1) or (< _y _x), answered in place:
+// the operator read as eval_call reads it, then the two leaves, none of
+// which has an effect, so that where this answers false eval_call makes
+// the call from the start.
+[[gnu::always_inline]] inline bool integer_pair_in_place(Value form, FunctionFrame* f, Value* result) {
+    if (self != no_current_object) return false;
+    const Cell* c = cell_of(form);
+    Value head = c->word0 & ~WORD0_FLAGS;
+    if (!is_symbol(head)) return false;
+    const SymbolRecord* r = symbol_record(head);
+    Value op = r->value;
+    if (tag_of(op) != T_PRIMITIVE || is_class_word(r->owner)) return false;
+    if ((primitive_descriptor(op) & (DESC_VARIADIC | DESC_REVERSE | DESC_COUNT_MASK)) != DESC_VARIADIC) return false;
+    Value forms = c->word1;
+    if (!is_pair(forms)) return false;
+    Value second = cdr(forms);
+    if (!is_pair(second) || is_pair(cdr(second))) return false;
+    Value a, b;
+    if (!leaf_value(car(forms), f, &a) || !is_fixnum(a)) return false;
+    if (!leaf_value(car(second), f, &b) || !is_fixnum(b)) return false;
+    IntegerPairEntry entry = integer_pair_entry(primitive_function(op));
+    if (!entry) return false;
+    *result = entry(a, b);
+    return true;
+}
+
+// eval of an operand of a call or of a test: a call of the kind above in
+// place, anything else as eval_in.
+[[gnu::always_inline]] inline Value eval_operand(Value v, FunctionFrame* f) {
+    Value result;
+    if (is_pair(v) && integer_pair_in_place(v, f, &result)) return result;
+    return eval_in(v, f);
 }
 
 [[gnu::always_inline]] inline Value eval_inline(Value v) {

@@ -35,8 +35,8 @@ using SubrRest2 = Value (*)(Value, Value, Value* rest);
 // Special primitives get their argument list unevaluated.
 using SpecialFunction = Value (*)(Value forms);
 
-inline uint32_t primitive_descriptor(Value primitive) { return payload_of(cell_of(primitive)->word0); }
-inline NativeFunction primitive_function(Value primitive) {
+[[gnu::always_inline]] inline uint32_t primitive_descriptor(Value primitive) { return payload_of(cell_of(primitive)->word0); }
+[[gnu::always_inline]] inline NativeFunction primitive_function(Value primitive) {
     return reinterpret_cast<NativeFunction>(cell_of(primitive)->word1);
 }
 
@@ -57,10 +57,10 @@ struct IntegerPairSlot {
 constexpr uint32_t INTEGER_PAIR_SLOTS = 32;
 extern IntegerPairSlot integer_pair_slots[INTEGER_PAIR_SLOTS];
 
-inline uint32_t integer_pair_home(NativeFunction primitive) {
+[[gnu::always_inline]] inline uint32_t integer_pair_home(NativeFunction primitive) {
     return (reinterpret_cast<uintptr_t>(primitive) >> 4) % INTEGER_PAIR_SLOTS;
 }
-inline IntegerPairEntry integer_pair_entry(NativeFunction primitive) {
+[[gnu::always_inline]] inline IntegerPairEntry integer_pair_entry(NativeFunction primitive) {
     for (uint32_t i = integer_pair_home(primitive);; i = (i + 1) % INTEGER_PAIR_SLOTS) {
         const IntegerPairSlot& slot = integer_pair_slots[i];
         if (slot.primitive == primitive) return slot.entry;

@@ -119,13 +119,13 @@ static_assert(sizeof(Cell) == 8);
 
 extern uint8_t* cell_base;  // address of cell 0 (never allocated)
 
-inline Cell* cell_at(uint32_t offset) { return reinterpret_cast<Cell*>(cell_base + offset); }
-inline Cell* cell_of(Value v) { return cell_at(payload_of(v)); }
+[[gnu::always_inline]] inline Cell* cell_at(uint32_t offset) { return reinterpret_cast<Cell*>(cell_base + offset); }
+[[gnu::always_inline]] inline Cell* cell_of(Value v) { return cell_at(payload_of(v)); }
 inline uint32_t cell_offset(const Cell* c) { return static_cast<uint32_t>(reinterpret_cast<const uint8_t*>(c) - cell_base); }
 
 // Word 0 read as a value, with the mark and permanent bits masked off.
-inline Value car(Value pair) { return cell_of(pair)->word0 & ~WORD0_FLAGS; }
-inline Value cdr(Value pair) { return cell_of(pair)->word1; }
+[[gnu::always_inline]] inline Value car(Value pair) { return cell_of(pair)->word0 & ~WORD0_FLAGS; }
+[[gnu::always_inline]] inline Value cdr(Value pair) { return cell_of(pair)->word1; }
 // The first element and the rest of a form; a form that lacks the part
 // gives nil (the reserved cell behind nil is never read).
 inline Value form_first(Value v) { return is_pair(v) ? car(v) : nil; }
