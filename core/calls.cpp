@@ -88,10 +88,11 @@ static FunctionFrame* closure_frame(Value closure) {
     return frame;
 }
 
-// The body of a call: its forms in order, the last one's value.
-static inline Value eval_body(Value body) {
+// The body of a call, whose frame f is the head of the chain: its forms in
+// order, the last one's value.
+[[gnu::always_inline]] static inline Value eval_body(Value body, FunctionFrame* f) {
     Value result = no_value;
-    for (; is_pair(body); body = cdr(body)) result = eval(car(body));
+    for (; is_pair(body); body = cdr(body)) result = eval_operand(car(body), f);
     return result;
 }
 
@@ -134,7 +135,7 @@ static inline Value eval_body(Value body) {
     }
     push_locals(header_locals(header));
     frame.link();
-    return eval_body(function_body(function));
+    return eval_body(function_body(function), &frame);
 }
 
 Value call_lambda_with_forms(Value function, Value forms) {

@@ -109,19 +109,25 @@ constexpr bool is_class_word(uint32_t w) { return (w & ~WORD0_FLAGS) - ((T_CLASS
     return true;
 }
 
-// A call at top level of a primitive with a two-integer entry on two leaves
-// that hold integers, such as (- _n 1) or (< _y _x), answered in place:
-// the operator read as eval_call reads it, then the two leaves, none of
-// which has an effect, so that where this answers false eval_call makes
-// the call from the start.
+// A call of a primitive with a two-integer entry on two leaves that hold
+// integers, such as (- _n 1) or (< _y _x), answered in place: the operator
+// read as eval_call reads it (inside an object, where no slot, override or
+// single owner takes part), then the two leaves, none of which has an
+// effect, so that where this answers false eval_call makes the call from
+// the start.
 [[gnu::always_inline]] inline bool integer_pair_in_place(Value form, FunctionFrame* f, Value* result) {
-    if (self != no_current_object) return false;
     const Cell* c = cell_of(form);
     Value head = c->word0 & ~WORD0_FLAGS;
     if (!is_symbol(head)) return false;
     const SymbolRecord* r = symbol_record(head);
-    Value op = r->value;
-    if (tag_of(op) != T_PRIMITIVE || is_class_word(r->owner)) return false;
+    Value op;
+    if (self == no_current_object) {
+        if (is_class_word(r->owner)) return false;
+        op = r->value;
+    } else if (!object_value_without_slot(r, &op)) {
+        return false;
+    }
+    if (tag_of(op) != T_PRIMITIVE) return false;
     if ((primitive_descriptor(op) & (DESC_VARIADIC | DESC_REVERSE | DESC_COUNT_MASK)) != DESC_VARIADIC) return false;
     Value forms = c->word1;
     if (!is_pair(forms)) return false;
