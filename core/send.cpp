@@ -87,6 +87,15 @@ Value send_to_object_protected_vector(Value receiver, Value selector, const Valu
         frame.link();
         set_current_object(receiver);
         return apply_value_vector(selector, arguments);
+    } catch (...) {
+        defer_current_exception();
+    }
+    return no_value;
+}
+
+void defer_current_exception() {
+    try {
+        throw;
     } catch (const thrower& t) {
         deferred_throw = {t.tag, t.value};
     } catch (const ErrorPrinting&) {
@@ -101,7 +110,6 @@ Value send_to_object_protected_vector(Value receiver, Value selector, const Valu
         }
         deferred_throw = {sym_toplevel, nil};
     }
-    return no_value;
 }
 
 void rethrow_deferred_throw() {

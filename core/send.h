@@ -19,6 +19,10 @@ extern DeferredThrow deferred_throw;
 // Throws the deferred throw again when one is pending (after a message was
 // dispatched).
 void rethrow_deferred_throw();
+// Inside a catch-all at the edge of a Windows callback: the exception
+// being handled becomes the deferred throw (anything but a throw is
+// reported first, then becomes a throw to the top level).
+void defer_current_exception();
 
 Value eval_send(Value word, uint32_t arguments, uint32_t mode, Value form);
 // The send of a call from eval, (send object selector argument...): word

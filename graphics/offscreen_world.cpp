@@ -10,6 +10,7 @@
 #include "core/handles.h"
 #include "graphics/current_port.h"
 #include "graphics/palette.h"
+#include "graphics/pict/draw_picture.h"
 #include "library/native_objects.h"
 #include "system/resource_manager.h"
 
@@ -157,10 +158,6 @@ int32_t dib_height_of_offscreen(const OffscreenWorld* o) {
     return h ? std::abs(h->biHeight) - 1 : 0;
 }
 
-// Nothing draws pictures until the PICT interpreter's DrawPicture
-// (graphics/pict/) is here: the offscreen keeps its white.
-static void draw_picture_in_offscreen(Handle, const RECT&) {}
-
 OffscreenWorld* picture_to_offscreen(int16_t id) {
     Handle picture = GetResource(make_res_type("PICT"), id);
     if (handle_is_empty(picture)) raise_error(ERR_EMPTY_HANDLE, nil);
@@ -180,7 +177,7 @@ OffscreenWorld* picture_to_offscreen(int16_t id) {
     HDC kept = current_port.dc;
     try {
         current_port.dc = o->own_dc;
-        draw_picture_in_offscreen(picture, r);
+        DrawPicture(picture, &r);
         current_port.dc = kept;
         make_offscreen_mask(o);
     } catch (...) {

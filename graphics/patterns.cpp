@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/errors.h"
 #include "core/handles.h"
 #include "system/resource_manager.h"
 
@@ -12,7 +13,14 @@ Pattern* gray_pattern = nullptr;
 Pattern* white_pattern = nullptr;
 
 Pattern* new_pattern(const uint8_t bytes[8]) {
-    Pattern* p = reinterpret_cast<Pattern*>(new_ptr_or_fail(sizeof(Pattern)));
+    Pattern* p = try_new_pattern(bytes);
+    if (!p) raise_error(ERR_MEMORY, nil);
+    return p;
+}
+
+Pattern* try_new_pattern(const uint8_t bytes[8]) {
+    Pattern* p = reinterpret_cast<Pattern*>(NewPtr(sizeof(Pattern)));
+    if (!p) return nullptr;
     std::memcpy(p->bytes, bytes, 8);
     // Rows padded to 16 bits.
     uint8_t rows[16];

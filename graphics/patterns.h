@@ -30,6 +30,8 @@ extern Pattern* white_pattern;
 
 // Error 9 with nil when the record cannot be had.
 Pattern* new_pattern(const uint8_t bytes[8]);
+// Null when the record cannot be had.
+Pattern* try_new_pattern(const uint8_t bytes[8]);
 // Deletes the bitmap and the brush, then frees the record; nothing for null.
 void dispose_pattern(Pattern* pattern);
 // Pattern index (from 1) of the 'PAT#' list; list 0 holds 1 (black), 4

@@ -8,8 +8,8 @@
 // goes on with the next form. Each error's report line is printed when the
 // report is made, in order with everything else the program writes.
 //
-//   tolvar-run.exe [-p] [--profile=S,L,P,C,H] [--memory=BYTES] [--clock=MS] [FILE ...]
-//   tolvar-run.exe --image FILE.RI
+//   tolvar-run.exe [--window] [-p] [--profile=S,L,P,C,H] [--memory=BYTES] [--clock=MS] [FILE ...]
+//   tolvar-run.exe [--window] --image FILE.RI
 //
 //   -p         after each form, print its value in data form and a newline
 //              (nothing for no value)
@@ -26,6 +26,19 @@
 //              memory sized from its profile, its symbol index, its Load
 //              resources, init-tolvar and init-user; an error there ends the
 //              run after its report, as it ends the program
+//   --window   before anything is read, the frame window and its MDI client
+//              are made and shown as tolvar.exe makes them (from the image's
+//              preferences with --image, else the default ones), so that the
+//              program can open windows; nothing is pumped but what the
+//              program pumps. At the end of the input the program quits as
+//              on quit: the windows are destroyed, the classes unregistered,
+//              and a window or a class left behind is reported and fails the
+//              run. Two primitives serve the tests: (test-show-window w)
+//              shows and paints a window's native window and marks it
+//              visible, and
+//              (test-window-pixel w x y) answers the colour (r g b), 0 to
+//              255, at (x, y) of the window as its system window's device
+//              context holds it
 //
 // Exit status: 0 when no error was reported, 1 otherwise.
 #include <fcntl.h>
@@ -60,6 +73,9 @@
 #include "program/way_out.h"
 #include "system/resource_manager.h"
 #include "ui/events/boot_pictures.h"
+#include "ui/events/frame_window.h"
+#include "ui/window/window_coordinates.h"
+#include "ui/window/window_object.h"
 
 using namespace tolvar;
 
@@ -67,6 +83,7 @@ namespace {
 
 struct Options {
     bool print_values = false;
+    bool window = false;
     std::string image;
     MemoryProfile profile{16384, 65536, 16384, 400000, 4000000, 1000000, 1000000, 0, 0};
     uint32_t memory = 64u << 20;
@@ -77,6 +94,73 @@ struct Options {
 };
 
 uint32_t failures = 0;
+bool with_window = false;
+HWND frame_made = nullptr;
+
+// The frame window and its MDI client, as the start-up of tolvar.exe makes
+// them from the current resource file's preferences.
+bool open_frame_window() {
+    app_instance = GetModuleHandleA(nullptr);
+    if (!register_frame_class() || !make_frame_window(program_path())) {
+        std::fprintf(stderr, "tolvar-run: cannot make the frame window\n");
+        return false;
+    }
+    frame_made = static_cast<HWND>(frame_window);
+    return true;
+}
+
+// After the way out: the frame window gone, and each class of the program
+// unregistered.
+bool nothing_left_behind() {
+    bool clean = true;
+    if (frame_made && IsWindow(frame_made)) {
+        std::fprintf(stderr, "tolvar-run: the frame window was left behind\n");
+        clean = false;
+    }
+    for (const char* name : {FRAME_CLASS_NAME, BLOTTER_CLASS_NAME, WINDOW_CLASS_NAME}) {
+        WNDCLASSA wc;
+        if (GetClassInfoA(static_cast<HINSTANCE>(app_instance), name, &wc)) {
+            std::fprintf(stderr, "tolvar-run: the class %s was left registered\n", name);
+            clean = false;
+        }
+    }
+    return clean;
+}
+
+// (test-show-window w): the window marked visible and its native window
+// shown without activation and painted at once, so that no paint left
+// pending overwrites what a test draws next when a poll pumps it; no
+// show-event, no activation.
+Value p_test_show_window(Value object) {
+    WindowObject* w = window_of(object);
+    w->visible = 1;
+    if (w->hwnd) {
+        ShowWindow(w->hwnd, SW_SHOWNA);
+        UpdateWindow(w->hwnd);
+    }
+    return no_value;
+}
+
+// (test-window-pixel w x y): (r g b) at (x, y) of the window, read from its
+// system window's device context.
+Value p_test_window_pixel(Value object, Value x, Value y) {
+    WindowObject* w = window_of(object);
+    WindowObject* system = w->system_window ? w->system_window : w;
+    POINT p = map_point_between_windows(w, system, POINT{fixnum_payload(x), fixnum_payload(y)});
+    COLORREF c = CLR_INVALID;
+    if (system->hwnd) {
+        HDC dc = GetDC(system->hwnd);
+        c = GetPixel(dc, p.x, p.y);
+        ReleaseDC(system->hwnd, dc);
+    }
+    if (c == CLR_INVALID) return nil;
+    return cons(make_fixnum(GetRValue(c)), cons(make_fixnum(GetGValue(c)), cons(make_fixnum(GetBValue(c)), nil)));
+}
+
+void register_window_test_primitives() {
+    register_subr1("test-show-window", p_test_show_window);
+    register_subr3("test-window-pixel", p_test_window_pixel);
+}
 
 // The console's newline is LF; the run-time writes CR.
 int32_t stdout_putc(uint8_t c, uint32_t) {
@@ -112,6 +196,7 @@ int console_alert(int id, const char* const params[4]) {
 // The program quits (quit, or after an alert that quits): what was written
 // is flushed, and a run that reported failures does not end with status 0.
 void console_exit(int code) {
+    if (with_window && !nothing_left_behind()) ++failures;
     std::fflush(stdout);
     std::fflush(stderr);
     ExitProcess(static_cast<UINT>(code != 0 ? code : failures != 0 ? 1 : 0));
@@ -185,6 +270,8 @@ bool parse_options(int argc, char** argv, Options& o) {
         const char* a = argv[i];
         if (std::strcmp(a, "-p") == 0) {
             o.print_values = true;
+        } else if (std::strcmp(a, "--window") == 0) {
+            o.window = true;
         } else if (std::strncmp(a, "--profile=", 10) == 0) {
             if (!parse_profile(a + 10, o.profile)) return false;
         } else if (std::strncmp(a, "--memory=", 9) == 0) {
@@ -220,8 +307,13 @@ int run_image(const std::string& path) {
         std::fprintf(stderr, "tolvar-run: cannot open the image %s\n", path.c_str());
         return 1;
     }
+    if (with_window && !open_frame_window()) return 1;
     if (!size_memory_from_image()) return 1;
     boot_init(master_modules, register_boot_primitives);
+    if (with_window) {
+        language_ready = true;
+        register_window_test_primitives();
+    }
     output_function = stdout_putc;
     output_target = 0;
     output_state = nil;
@@ -231,6 +323,7 @@ int run_image(const std::string& path) {
     }
     flush_output_buffer();
     std::fflush(stdout);
+    if (with_window) quit();
     int status = failures ? 1 : 0;
     exit_cleanup();
     free_all_handles();
@@ -244,8 +337,8 @@ int main(int argc, char** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
     Options options;
     if (!parse_options(argc, argv, options)) {
-        std::fputs("usage: tolvar-run.exe [-p] [--profile=S,L,P,C,H] [--memory=BYTES] [--clock=MS] [FILE ...]\n"
-                   "       tolvar-run.exe --image FILE.RI\n",
+        std::fputs("usage: tolvar-run.exe [--window] [-p] [--profile=S,L,P,C,H] [--memory=BYTES] [--clock=MS] [FILE ...]\n"
+                   "       tolvar-run.exe [--window] --image FILE.RI\n",
                    stderr);
         return 2;
     }
@@ -255,7 +348,9 @@ int main(int argc, char** argv) {
 
     volatile int stack_mark = 0;
     c_stack_base = reinterpret_cast<uint8_t*>(const_cast<int*>(&stack_mark));
+    with_window = options.window;
     if (!options.image.empty()) return run_image(options.image);
+    if (with_window && !open_frame_window()) return 1;
     if (!setup_memory_zones(options.profile, options.memory)) return 1;
     if (gc_stress_interval && options.stress_interval) {
         gc_stress_interval = options.stress_interval;
@@ -265,6 +360,10 @@ int main(int argc, char** argv) {
     {
         BottomFrame bottom;
         boot_init(master_modules, register_boot_primitives);
+        if (with_window) {
+            language_ready = true;
+            register_window_test_primitives();
+        }
         if (options.manual_clock) {
             manual_ms = options.clock_ms;
             seam::tick_ms = manual_clock;
@@ -284,7 +383,10 @@ int main(int argc, char** argv) {
             }
             run_text(text, options.print_values);
         }
+        flush_output_buffer();
         std::fflush(stdout);
+        // The way out of tolvar.exe on quit; it ends the process.
+        if (with_window) quit();
         status = failures ? 1 : 0;
     }
     dispose_memory_zones();

@@ -102,7 +102,7 @@ FrameGeometry frame_geometry(const Preferences& p, int screen_width, int screen_
     return g;
 }
 
-static bool init_instance(const std::string& program) {
+bool make_frame_window(const std::string& program) {
     Preferences p = read_preferences();
     if (p.has_preferences) language = p.language;
     startup.flags = p.flags;
@@ -206,7 +206,7 @@ int run_program(void* instance, const char* command_line) {
         seam::exit_process(-1);
         return -1;
     }
-    if (!init_instance(program)) return 0;
+    if (!make_frame_window(program)) return 0;
     start_quicktime_if_wanted(startup.flags, startup.second_flags, program);
     startup.start_tick = TickCount();
     if (!size_memory_from_image()) return 0;

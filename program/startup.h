@@ -50,6 +50,11 @@ Preferences read_preferences();
 FrameGeometry frame_geometry(const Preferences& p, int screen_width, int screen_height, int border_x, int border_y,
                              int caption);
 
+// The MDI frame window (with its MDI client) shaped by the current
+// resource file's preferences, shown; the language and the start-up flags
+// taken from them. False when the frame cannot be made.
+bool make_frame_window(const std::string& program);
+
 // Sizes the memory zones from the current resource file's VPRF 256 and
 // SIZE -1.
 bool size_memory_from_image();

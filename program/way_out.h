@@ -22,7 +22,7 @@ void quit();
 // function that returns.
 void quit_now();
 // The end of the process with the code, after QuickTime, the exit clean-up,
-// every handle and the frame class.
+// every handle, the window classes and the frame class.
 void run_exit_sequence(int code);
 // Releases what the run-time still owns, before the handles are freed.
 void exit_cleanup();

@@ -17,6 +17,9 @@ done
 python3 "$root/bench/peers.py" "$build" </dev/null || status=$?
 # The record databases' phases beside SQLite's.
 python3 "$root/bench/database_peers.py" "$build" </dev/null || status=$?
+# ImageMagick reading the pictures picture_bench drew.
+echo "== picture_bench's pictures in ImageMagick"
+python3 "$root/bench/pictures_peer.py" "$build" </dev/null || status=$?
 "$root/tools/wine-prefix.sh" "$prefix" stop
 # The peer of prolog_bench: the same programs in SWI-Prolog, run natively.
 if ! command -v swipl >/dev/null 2>&1; then

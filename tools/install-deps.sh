@@ -2,8 +2,9 @@
 # Installs what the build and the tests need on Debian or Ubuntu, when it is
 # missing: the i686 mingw-w64 cross-compiler, CMake, GoogleTest's sources,
 # Wine with its 32-bit part and its own fonts (the tests' prefix gets them,
-# see wine-prefix.sh), Xvfb for screenshots, and Python 3 for the image
-# builder.
+# see wine-prefix.sh), Xvfb for screenshots, Python 3 for the image builder,
+# and netpbm's ppmtopict and ImageMagick, which the picture tests read and
+# write PICT files with.
 set -e
 need=""
 command -v i686-w64-mingw32-g++-posix >/dev/null 2>&1 || need="$need g++-mingw-w64-i686-posix"
@@ -15,6 +16,8 @@ dpkg -s wine32:i386 >/dev/null 2>&1 || need="$need wine32:i386"
 command -v Xvfb >/dev/null 2>&1 || need="$need xvfb"
 command -v make >/dev/null 2>&1 || need="$need make"
 command -v python3 >/dev/null 2>&1 || need="$need python3"
+[ -x /usr/bin/ppmtopict ] || need="$need netpbm"
+[ -x /usr/bin/convert-im6.q16 ] || [ -x /usr/bin/magick ] || need="$need imagemagick"
 [ -z "$need" ] && exit 0
 
 sudo=""

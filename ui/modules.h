@@ -8,5 +8,6 @@ void events_module_init();   // Appl, without-event, process-events
 void offscreens_module_init();  // the offscreen primitives, the offscreen and row-mask methods
 void transition_effects_module_init();  // the copies to the screen and the effects' steps
 void windows_module_init();  // obj-window, with-drawing, with-system-drawing, invalidation, the font methods
+void menus_module_init();    // obj-menu, hilite-menu, get-menubar-height
 
 }  // namespace tolvar

@@ -2,12 +2,17 @@
 # first line ("; options: -p"), or on an image made of the source ("; image:"
 # and the image builder's options), then compares standard output with the
 # expected file and the exit status with the one the expected output implies
-# (1 when a line of it begins with "Error:", else 0).
+# (1 when a line of it begins with "Error:", else 0). With WITHOUT_WINDOW the
+# option --window is left out.
 file(READ ${SOURCE} head LIMIT 200)
 set(options "")
 set(arguments ${SOURCE})
 if(head MATCHES "^; options:([^\n]*)")
     separate_arguments(options UNIX_COMMAND "${CMAKE_MATCH_1}")
+    # The headless run of a test made for the frame window.
+    if(WITHOUT_WINDOW)
+        list(REMOVE_ITEM options --window)
+    endif()
 elseif(head MATCHES "^; image:([^\n]*)")
     # The source is the image's one Load resource, built with the image
     # builder's options of that line; the runner runs the image's start-up.
@@ -20,6 +25,14 @@ elseif(head MATCHES "^; image:([^\n]*)")
         message(FATAL_ERROR "the image could not be built")
     endif()
     set(arguments --image ${image})
+    # Options of the runner for the image's run: a line "; runner: ...".
+    if(head MATCHES "\n; runner:([^\n]*)")
+        separate_arguments(runner_options UNIX_COMMAND "${CMAKE_MATCH_1}")
+        if(WITHOUT_WINDOW)
+            list(REMOVE_ITEM runner_options --window)
+        endif()
+        set(arguments ${runner_options} ${arguments})
+    endif()
 endif()
 
 # The runner starts in a fresh folder of its own, holding the files of the

@@ -5,6 +5,7 @@
 #include "core/handles.h"
 #include "core/host.h"
 #include "core/registration.h"
+#include "graphics/pict/picture_window.h"
 #include "system/resource_manager.h"
 #include "system/time_date.h"
 #include "ui/events/event_pump.h"
@@ -30,32 +31,9 @@ static int32_t picture_wait(int16_t id) {
     return read_be16(lock.bytes());
 }
 
-// The picture is drawn by the picture interpreter; until then the window
-// keeps its place on screen without erasing.
-static LRESULT CALLBACK picture_window_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
-    try {
-        switch (message) {
-        case WM_ERASEBKGND: return 1;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            BeginPaint(w, &ps);
-            EndPaint(w, &ps);
-            return 0;
-        }
-        case WM_GETMINMAXINFO: {
-            auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
-            info->ptMaxTrackSize.x = info->ptMaxTrackSize.y = 10000;
-            return 0;
-        }
-        default: return DefMDIChildProcA(w, message, wparam, lparam);
-        }
-    } catch (...) {
-        return 0;
-    }
-}
-
 void open_boot_window() {
     boot_pictures = BootPictures{};
+    picture_window_id = boot_pictures.current;
     Handle picture = GetResource(make_res_type("PICT"), 501);
     if (!picture || GetHandleSize(picture) < 10 || !mdi_client_window) return;
     int top, left, bottom, right;
@@ -102,6 +80,7 @@ void open_boot_window() {
 
 static void step_picture() {
     boot_pictures.current += 1;
+    picture_window_id = boot_pictures.current;
     InvalidateRect(static_cast<HWND>(boot_pictures.window), nullptr, FALSE);
     process_events(0x140);
     boot_pictures.shown_at = TickCount();

@@ -1,4 +1,4 @@
-// The boot window: PICT 501 onward shown in turn while the image loads,
+// The boot window: PICT 501 onward drawn in turn while the image loads,
 // each for the ticks of its wait resource.
 #pragma once
 

@@ -3,7 +3,10 @@
 #include "core/event_poll.h"
 #include "core/registration.h"
 #include "core/symbols.h"
+#include "graphics/window_class.h"
+#include "ui/events/menu_commands.h"
 #include "ui/events/event_pump.h"
+#include "ui/events/frame_window.h"
 #include "ui/modules.h"
 
 namespace tolvar {
@@ -27,11 +30,13 @@ static Value p_set_event_flag(Value n) {
 }
 
 void events_module_init() {
+    register_window_classes();
     define_global("Appl", nil);
     register_special("without-event", s_without_event);
     register_subr2("process-events", p_process_events);
     register_subr_marked0("get-event-flag", p_get_event_flag);
     register_subr_marked1("set-event-flag", p_set_event_flag);
+    register_popup_select(window_class());
 }
 
 }  // namespace tolvar

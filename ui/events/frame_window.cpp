@@ -3,11 +3,17 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include <utility>
+
 #include "core/eval.h"
 #include "core/host.h"
 #include "core/symbols.h"
 #include "graphics/cursors.h"
 #include "system/sound_playback.h"
+#include "ui/events/menu_commands.h"
+#include "ui/events/window_procedure.h"
+#include "ui/window/window_symbols.h"
+#include "ui/window/window_tree.h"
 
 namespace tolvar {
 
@@ -18,8 +24,20 @@ static WNDPROC previous_client_proc = nullptr;
 
 constexpr UINT MDI_FIRST_CHILD = 30000;
 
+// The blotter fills the MDI client: it takes the client's size.
+static void blotter_takes_client_size(HWND client) {
+    WindowObject* b = blotter_window;
+    GetClientRect(client, &b->bounds);
+    b->frame_rect = b->view_rect = b->bounds;
+    send_to_object_protected(b->language_object, wsym.size_update,
+                             make_fixnum(b->previous_rect.right - b->previous_rect.left),
+                             make_fixnum(b->previous_rect.bottom - b->previous_rect.top));
+    if (blotter_window == b) b->previous_rect = b->bounds;
+}
+
 static LRESULT CALLBACK mdi_client_proc(HWND client, UINT message, WPARAM wparam, LPARAM lparam) {
     try {
+        if (message == WM_SIZE && wparam != SIZE_MINIMIZED && blotter_window) blotter_takes_client_size(client);
         return CallWindowProcA(previous_client_proc, client, message, wparam, lparam);
     } catch (...) {
         return 0;
@@ -75,6 +93,12 @@ static LRESULT CALLBACK frame_window_proc(HWND frame, UINT message, WPARAM wpara
             break;
         case WM_ERASEBKGND:
             return 0;
+        case WM_COMMAND:
+            if (dispatch_menu_command(LOWORD(wparam))) return 0;
+            break;
+        case WM_INITMENUPOPUP:
+            if (HIWORD(lparam) == 0) send_menu_update(reinterpret_cast<HMENU>(wparam));
+            break;
         case WM_RESTORE_CURSOR:
             end_watch_cursor();
             return 0;
@@ -103,5 +127,29 @@ bool register_frame_class() {
 }
 
 void unregister_frame_class() { UnregisterClassA(FRAME_CLASS_NAME, static_cast<HINSTANCE>(app_instance)); }
+
+bool register_window_classes() {
+    HINSTANCE instance = static_cast<HINSTANCE>(app_instance);
+    WNDCLASSA wc{};
+    wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconA(instance, "IDDF_TOLVAR");
+    wc.hCursor = nullptr;
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    bool registered = true;
+    const std::pair<const char*, WNDPROC> classes[] = {{BLOTTER_CLASS_NAME, blotter_window_proc},
+                                                       {WINDOW_CLASS_NAME, tree_window_proc}};
+    for (const auto& [name, procedure] : classes) {
+        wc.lpszClassName = name;
+        wc.lpfnWndProc = procedure;
+        if (!RegisterClassA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) registered = false;
+    }
+    return registered;
+}
+
+void unregister_window_classes() {
+    UnregisterClassA(BLOTTER_CLASS_NAME, static_cast<HINSTANCE>(app_instance));
+    UnregisterClassA(WINDOW_CLASS_NAME, static_cast<HINSTANCE>(app_instance));
+}
 
 }  // namespace tolvar

@@ -11,13 +11,6 @@
 
 namespace tolvar {
 
-WindowObject* root_window = nullptr;
-WindowObject* blotter_window = nullptr;
-
-bool window_is_system_level(const WindowObject* w) {
-    return w && (w == root_window || w == blotter_window || w->system_window == w);
-}
-
 WindowObject::WindowObject() : marked_in_(0) {}
 
 void WindowObject::mark() {

@@ -1,32 +1,48 @@
 // The windows module: the language class obj-window over WindowObject,
-// made before every module that registers methods on it, and the window
-// tree as a root of the collector.
+// made before every module that registers methods on it, the symbols the
+// window system reads and sends, the methods over the tree's operations,
+// and the window trees as roots of the collector.
 #include "core/collector.h"
 #include "library/classes.h"
 #include "library/native_objects.h"
 #include "library/persistence_classes.h"
 #include "ui/modules.h"
+#include "ui/window/activation.h"
+#include "ui/window/hit_testing.h"
 #include "ui/window/invalidation.h"
+#include "ui/events/painting.h"
+#include "ui/window/mouse_capture.h"
+#include "ui/window/offscreen_chain.h"
+#include "ui/window/position_size.h"
+#include "ui/window/show_hide.h"
+#include "ui/window/window_appearance.h"
+#include "ui/window/window_destroy.h"
 #include "ui/window/window_fonts.h"
 #include "ui/window/window_object.h"
 #include "ui/window/window_port.h"
+#include "ui/window/window_symbols.h"
 #include "ui/window/window_tree.h"
 
 namespace tolvar {
 
 Value window_factory() { return make_native_object<WindowObject>(); }
 
-// A linked window lives while the root does.
-static void mark_window_tree() {
-    if (root_window) root_window->mark();
-}
-
 void windows_module_init() {
-    add_root_marker(mark_window_tree);
+    add_root_marker(mark_window_trees);
     Value window_class = make_language_class("obj-window", reinterpret_cast<Factory>(window_factory), obj_interface_class);
     register_window_port_methods(window_class);
     register_invalidation_methods(window_class);
+    intern_window_symbols();
+    register_activation_methods(window_class);
+    register_position_size_methods(window_class);
+    register_hit_testing_methods(window_class);
+    register_mouse_capture_primitives();
     register_window_font_methods(window_class);
+    register_offscreen_chain_methods(window_class);
+    register_window_appearance_methods(window_class);
+    register_painting_methods(window_class);
+    register_show_hide_methods(window_class);
+    register_window_destroy_methods(window_class);
 }
 
 }  // namespace tolvar

@@ -18,6 +18,7 @@
 #include "system/time_date.h"
 #include "tests/support/counted_native_object.h"
 #include "tests/support/forms.h"
+#include "tests/support/graphics/pict_builder.h"
 #include "tests/support/output_capture.h"
 #include "tests/support/resource_writer.h"
 #include "tests/support/scratch_dir.h"
@@ -281,6 +282,41 @@ TEST_F(BootPictureTest, PicturesFollowEachOtherAfterTheirWait) {
     EXPECT_EQ(boot_pictures.current, 502);
     EXPECT_EQ(boot_pictures.next, 0);  // no wait 502: the picture stays
     EXPECT_EQ(boot_pictures.wait, 0u);
+}
+
+// A picture of the frame painted in one colour.
+static Bytes painted_picture(int16_t width, int16_t height, uint16_t red, uint16_t green, uint16_t blue) {
+    PictBuilder p(2, QdRect{0, 0, height, width});
+    return p.rgb_fore(red, green, blue).shape(0x31, QdRect{0, 0, height, width}).finish();
+}
+
+static COLORREF window_pixel(void* window, int x, int y) {
+    HWND w = static_cast<HWND>(window);
+    HDC dc = GetDC(w);
+    COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(w, dc);
+    return c;
+}
+
+TEST_F(BootPictureTest, TheWindowShowsEachPictureInTurn) {
+    seam::SeamGuard<uint32_t (*)()> clock(seam::tick_ms, fake_clock);
+    fake_ms = 200000;
+    open_image(dir, "image.RI",
+               {{"PICT", 501, "", 0, painted_picture(100, 50, 0xFFFF, 0, 0)},
+                {"PICT", 502, "", 0, painted_picture(100, 50, 0, 0, 0xFFFF)},
+                {"wait", 501, "", 0, {0, 60}}});
+    ShowWindow(static_cast<HWND>(frame_window), SW_SHOW);
+    open_boot_window();
+    ASSERT_NE(boot_pictures.window, nullptr);
+    for (POINT at : {POINT{0, 0}, POINT{50, 25}, POINT{99, 49}}) {
+        EXPECT_EQ(window_pixel(boot_pictures.window, at.x, at.y), RGB(255, 0, 0)) << at.x << "," << at.y;
+    }
+    fake_ms += 1100;
+    boot_picture_step_if_due();
+    ASSERT_EQ(boot_pictures.current, 502);
+    for (POINT at : {POINT{0, 0}, POINT{50, 25}, POINT{99, 49}}) {
+        EXPECT_EQ(window_pixel(boot_pictures.window, at.x, at.y), RGB(0, 0, 255)) << at.x << "," << at.y;
+    }
 }
 
 TEST_F(BootPictureTest, WithoutAWaitThePictureStaysAndTheWaitReturnsAtOnce) {

@@ -30,6 +30,16 @@ __attribute__((noinline)) void scrub_stack() {
     for (volatile uint32_t& w : words) w = 0;
 }
 
+// A collection that takes the roots alone, without the conservative scan
+// of the native stack, where any stale word that looks like a cell keeps
+// what it points to.
+void collect_from_roots() {
+    uint8_t* base = c_stack_base;
+    c_stack_base = nullptr;
+    collect_garbage(0);
+    c_stack_base = base;
+}
+
 bool was_freed(const void* p) {
     for (void* f : freed) {
         if (f == p) return true;
@@ -141,7 +151,7 @@ TEST_F(WindowObjects, TheRootKeepsItsLinkedWindowsAlive) {
     deep->RGBBackColor(RGBColor{1, 2, 3});
     HBRUSH brush = deep->back_brush;
     for (int i = 0; i < 3; ++i) {
-        collect_garbage(0);
+        collect_from_roots();
         for (int j = 0; j < 5000; ++j) cons(nil, nil);
     }
     EXPECT_TRUE(freed.empty());
@@ -150,8 +160,7 @@ TEST_F(WindowObjects, TheRootKeepsItsLinkedWindowsAlive) {
     EXPECT_STREQ(reinterpret_cast<const char*>(cell_data_bytes(lone->title)), "a title");
     // Unlinked, they die with their brush.
     system->first_child = nullptr;
-    scrub_stack();
-    collect_garbage(0);
+    collect_from_roots();
     EXPECT_TRUE(was_freed(deep));
     EXPECT_TRUE(was_freed(lone));
     EXPECT_GE(freed.size(), 50u);

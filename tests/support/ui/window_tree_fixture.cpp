@@ -8,6 +8,7 @@
 #include "library/native_links.h"
 #include "tests/support/forms.h"
 #include "ui/events/frame_window.h"
+#include "ui/events/window_procedure.h"
 #include "ui/window/window_tree.h"
 
 namespace tolvar::test {
@@ -55,10 +56,16 @@ void WindowTreeTest::TearDown() {
     current_port = PortRecord{};
     root_window = nullptr;
     blotter_window = nullptr;
+    focus_window = capture_window = dragged_window = window_under_mouse = click_window = nullptr;
+    in_mouse_down = drag_may_start = drag_in_progress = double_clicked = false;
+    last_mouse_point = POINT{-1, -1};
+    if (GetCapture()) ReleaseCapture();
     // Unlinked, the windows are released by the collector or freed at exit.
     for (Value l = symbol_global_value(kept_windows()); is_pair(l); l = cdr(l)) {
         if (!object_opened(car(l))) continue;
         WindowObject* w = window_of(car(l));
+        forget_opened_root(w);
+        if (w->hwnd) RemovePropA(w->hwnd, WINDOW_PROPERTY);
         w->parent = w->first_child = w->next_sibling = w->system_window = nullptr;
         w->hwnd = nullptr;
     }
