@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "core/eval.h"
+#include "core/frames.h"
 #include "core/rooted_value.h"
 
 namespace tolvar {
@@ -69,5 +70,8 @@ auto windows_call(F&& call) -> decltype(call()) {
 }
 
 Value eval_send(Value word, uint32_t arguments, uint32_t mode, Value form);
+// The send of a call from eval, (send object selector argument...): word
+// is the send word, forms the rest of the form, head the chain's head.
+[[gnu::regparm(3)]] Value send_forms(Value word, Value forms, Frame* head);
 
 }  // namespace tolvar
