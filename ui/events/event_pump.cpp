@@ -6,6 +6,7 @@
 #include "core/event_poll.h"
 #include "core/host.h"
 #include "core/send.h"
+#include "ui/events/window_procedure.h"
 #include "ui/seams.h"
 
 namespace tolvar {
@@ -52,6 +53,26 @@ static bool peek_event_message(MSG& msg, int32_t mask) {
     }
     // The quit message is never left waiting.
     return PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+}
+
+// To a window of the tree: report the mouse where it is now.
+constexpr UINT WM_REPORT_MOUSE = WM_USER + 2;
+
+static bool pending(HWND window, UINT message) {
+    MSG msg;
+    return PeekMessageA(&msg, window, message, message, PM_NOREMOVE);
+}
+
+bool still_down() {
+    bool button = GetKeyState(VK_LBUTTON) < 0 || GetKeyState(VK_RBUTTON) < 0;
+    return button && !pending(nullptr, WM_LBUTTONUP) && !pending(nullptr, WM_NCLBUTTONUP);
+}
+
+void flush_mouse_messages(HWND window) {
+    if (!pending(window, WM_REPORT_MOUSE) && !pending(window, WM_LBUTTONUP) && !pending(window, WM_NCLBUTTONUP)) {
+        PostMessageA(window, WM_REPORT_MOUSE, 0, 0);
+    }
+    last_mouse_point = POINT{-1, -1};
 }
 
 void process_events(int32_t mask) {

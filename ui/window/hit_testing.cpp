@@ -8,6 +8,7 @@
 #include "library/classes.h"
 #include "ui/window/activation.h"
 #include "ui/window/window_coordinates.h"
+#include "ui/window/window_methods.h"
 #include "ui/window/window_symbols.h"
 #include "ui/window/window_tree.h"
 
@@ -60,22 +61,12 @@ WindowObject* window_hit_test(WindowObject* window, int16_t x, int16_t y) {
     return nullptr;
 }
 
-// (x y), or a point value and nil.
-static POINT method_point(Value x, Value y) {
-    if (is_pair(x) && (y == nil || y == no_value)) {
-        POINT p = point_from_value(x);
-        return POINT{static_cast<int16_t>(p.x), static_cast<int16_t>(p.y)};
-    }
-    return POINT{short_coordinate(x), short_coordinate(y)};
-}
-
 static Value m_point_in_click_zone(Value x, Value y) {
-    POINT p = method_point(x, y);
-    return truth(point_in_click_zone(window_of(self), static_cast<int16_t>(p.x), static_cast<int16_t>(p.y)));
+    return truth(point_in_click_zone(window_of(self), short_coordinate(x), short_coordinate(y)));
 }
 
 static Value m_find_window(Value x, Value y) {
-    POINT p = method_point(x, y);
+    POINT p = point_arguments(x, y);
     return window_language_object(window_hit_test(window_of(self), static_cast<int16_t>(p.x), static_cast<int16_t>(p.y)));
 }
 

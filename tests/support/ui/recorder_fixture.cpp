@@ -46,7 +46,8 @@ static const char* const prelude[] = {
     " (define (mouse-move-system _x _y) (note 'mouse-move-system (get-name) _x _y))"
     " (define (mouse-drag-system _x _y _dx _dy) (note 'mouse-drag-system (get-name) _x _y _dx _dy))"
     " (define (ready-mouse-drag? _x _y) (note 'ready-mouse-drag? (get-name) _x _y) ready-drag)"
-    " (define (get-draggable? _x _y) (note 'get-draggable? (get-name) _x _y) draggable))",
+    " (define (get-draggable? _x _y) (note 'get-draggable? (get-name) _x _y) draggable)"
+    " (define (grow-rect-limits) nil))",
     "(define (record-activation _w) (_w (add-override 'activate (lambda () (note 'activate (get-name))"
     " ((overriden activate)))) (add-override 'deactivate (lambda () (note 'deactivate (get-name))"
     " ((overriden deactivate))))))",
