@@ -8,7 +8,6 @@
 #include "library/classes.h"
 #include "ui/window/activation.h"
 #include "ui/window/window_coordinates.h"
-#include "ui/window/window_methods.h"
 #include "ui/window/window_symbols.h"
 #include "ui/window/window_tree.h"
 

@@ -44,4 +44,12 @@ POINT window_mouse_position(const WindowObject* w) {
 
 bool window_touches_rect(const WindowObject* w, const RECT& r) { return rects_overlap(window_rect_in_parent(w), r); }
 
+POINT point_arguments(Value x, Value y) {
+    if (is_pair(x) && (y == nil || y == no_value)) {
+        POINT p = point_from_value(x);
+        return POINT{static_cast<int16_t>(p.x), static_cast<int16_t>(p.y)};
+    }
+    return POINT{short_coordinate(x), short_coordinate(y)};
+}
+
 }  // namespace tolvar

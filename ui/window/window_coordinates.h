@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "core/value.h"
+
 namespace tolvar {
 
 class WindowObject;
@@ -25,5 +27,9 @@ RECT window_system_rect(const WindowObject* w);
 POINT window_mouse_position(const WindowObject* w);
 // The window rect in the parent's coordinates shares interior with the rect.
 bool window_touches_rect(const WindowObject* w, const RECT& r);
+
+// The point of a method's arguments: (x y), the low 16 bits of each as a
+// signed number, or a point value and nil (or nothing).
+POINT point_arguments(Value x, Value y);
 
 }  // namespace tolvar

@@ -10,14 +10,6 @@
 
 namespace tolvar {
 
-POINT point_arguments(Value x, Value y) {
-    if (is_pair(x) && (y == nil || y == no_value)) {
-        POINT p = point_from_value(x);
-        return POINT{static_cast<int16_t>(p.x), static_cast<int16_t>(p.y)};
-    }
-    return POINT{short_coordinate(x), short_coordinate(y)};
-}
-
 namespace {
 
 template <RECT (*Rect)(const WindowObject*)>

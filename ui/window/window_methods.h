@@ -13,14 +13,9 @@
 // value; a key selects the part of a rectangle answer (rect_select).
 #pragma once
 
-#include <windows.h>
-
 #include "core/value.h"
 
 namespace tolvar {
-
-// (x y), or a point value and nil.
-POINT point_arguments(Value x, Value y);
 
 // The operations that answer nothing: the hooks, the mouse and keys, the
 // clipboard verbs, capture and dragging, the z-order, the frame, the push
