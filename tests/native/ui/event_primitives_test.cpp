@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "core/eval.h"
+#include "core/seams.h"
 #include "core/symbols.h"
 #include "tests/support/forms.h"
 #include "tests/support/output_capture.h"
 #include "tests/support/ui/recorder_fixture.h"
+#include "ui/events/event_pump.h"
 #include "ui/events/window_procedure.h"
 #include "ui/window/window_tree.h"
 
@@ -180,4 +182,23 @@ TEST_F(EventPrimitives, TheModifierKeysFromTheKeyState) {
                                     " (menu-key?))")),
                   c.answers);
     }
+}
+
+TEST_F(EventPrimitives, WithoutEventTheEvaluatorPumpsNothingButTheImageMay) {
+    open_view();
+    // The evaluator's poll pumps as in the program.
+    auto saved = seam::process_events;
+    seam::process_events = process_events;
+    // A fifth of a second of evaluation, long past the evaluator's poll.
+    eval_text("(define (busy-from _t0) (while (< (- (tick-count) _t0) 12) nil))");
+    eval_text("(define (busy) (busy-from (tick-count)))");
+    PostMessageA(sys->hwnd, WM_APP, 0, 0);
+    eval_text("(without-event (busy))");
+    EXPECT_TRUE(pending(sys->hwnd, WM_APP, WM_APP));
+    eval_text("(without-event (process-events nil))");
+    EXPECT_FALSE(pending(sys->hwnd, WM_APP, WM_APP));
+    PostMessageA(sys->hwnd, WM_APP, 0, 0);
+    eval_text("(busy)");
+    EXPECT_FALSE(pending(sys->hwnd, WM_APP, WM_APP));
+    seam::process_events = saved;
 }
