@@ -7,6 +7,7 @@
 
 #include "core/eval.h"
 #include "core/host.h"
+#include "core/send.h"
 #include "core/symbols.h"
 #include "graphics/colours.h"
 #include "graphics/cursors.h"
@@ -76,6 +77,7 @@ static LRESULT CALLBACK mdi_client_proc(HWND client, UINT message, WPARAM wparam
         if (message == WM_SIZE && wparam != SIZE_MINIMIZED && blotter_window) blotter_takes_client_size(client);
         return CallWindowProcA(previous_client_proc, client, message, wparam, lparam);
     } catch (...) {
+        defer_current_exception();
         return 0;
     }
 }
@@ -157,7 +159,8 @@ static void blotter_track_limits(MINMAXINFO* info) {
     info->ptMaxTrackSize = POINT{r.right, r.bottom};
 }
 
-// No exception may leave toward Windows.
+// No exception may leave toward Windows: what a message throws is thrown
+// again by the pump after the dispatch, as in the windows of the tree.
 static LRESULT CALLBACK frame_window_proc(HWND frame, UINT message, WPARAM wparam, LPARAM lparam) {
     try {
         HWND client = static_cast<HWND>(mdi_client_window);
@@ -199,6 +202,7 @@ static LRESULT CALLBACK frame_window_proc(HWND frame, UINT message, WPARAM wpara
         }
         return DefFrameProcA(frame, client, message, wparam, lparam);
     } catch (...) {
+        defer_current_exception();
         return 0;
     }
 }
