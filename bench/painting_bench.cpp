@@ -1,6 +1,7 @@
-// Offscreens: the mask of a 640 x 480 offscreen at 8, 24 and 32 bits a
-// pixel, and transparent copies through a mask, each beside the same GDI
-// calls made directly.
+// The painting of a system window with 200 views on WM_PAINT, straight to
+// the screen and through a chain of 2 offscreens; the mask of a 640 x 480
+// offscreen at 8, 24 and 32 bits a pixel, and transparent copies through a
+// mask; each beside the same GDI calls made directly.
 #include <windows.h>
 
 #include <cstdio>
@@ -12,13 +13,18 @@
 #include "core/boot.h"
 #include "core/frames.h"
 #include "core/handles.h"
+#include "core/host.h"
 #include "core/memory.h"
 #include "core/seams.h"
+#include "core/symbols.h"
 #include "graphics/offscreen_world.h"
 #include "graphics/pict/dib_capture.h"
+#include "library/native_links.h"
 #include "program/master_modules.h"
 #include "program/services.h"
 #include "system/resource_manager.h"
+#include "ui/events/frame_window.h"
+#include "ui/window/window_object.h"
 
 using namespace tolvar;
 using bench::per_second;
@@ -29,7 +35,7 @@ constexpr int WIDTH = 640, HEIGHT = 480;
 constexpr int16_t GRAYS = 128;
 
 void report(const char* what, double ours, double direct) {
-    std::printf("%-40s %10.1f/s   direct GDI %10.1f/s   (%.2f)\n", what, ours, direct, ours / direct);
+    std::printf("%-54s %10.1f/s   direct GDI %10.1f/s   (%.2f)\n", what, ours, direct, ours / direct);
 }
 
 // A resource file in the temporary folder holding a gray 'clut', current
@@ -130,21 +136,106 @@ void transparent_copies() {
     delete_offscreen(destination);
 }
 
+// A system window of 400 x 300 holding 200 views of 16 x 16 in a grid,
+// each erased in its own colour, whose paint draws nothing.
+const char* const window_prelude = R"(
+(win (define (window-paint) nil) (define (frame-width) 1) (define (show-event) nil) (define (hide-event) nil)
+     (define (after-paint) nil) (define (edit-paint) nil) (define (copy-offscreen _r) nil) (define (expose) nil)
+     (define (deexpose) nil) (define (activate-focus) nil) (define (deactivate-focus) nil))
+(define windows nil)
+(define (make-window _parent _where _size _colour)
+  (define w (make-instance win))
+  (w (set! parent _parent) (set! color _colour) (set! erase? t) t)
+  (send w link-object)
+  (send w set-constructor (list (list 'config (list :position _where :size _size))))
+  (send w open)
+  (send w show)
+  (set! windows (cons w windows))
+  w)
+(define root (make-window nil '(0 . 0) '(0 . 0) '(65535 65535 65535)))
+(define desk (make-window root '(0 . 0) '(420 . 520) '(65535 65535 65535)))
+(define sys (make-window desk '(0 . 0) '(300 . 400) '(65535 65535 65535)))
+(define (make-views _i)
+  (when (< _i 200)
+    (make-window sys (cons (* 20 (quotient _i 20)) (* 20 (remainder _i 20))) '(16 . 16)
+                 (list (* 300 _i) 20000 (- 65535 (* 300 _i))))
+    (make-views (+ _i 1))))
+(make-views 0)
+)";
+
+WindowObject* system_window_of_bench() {
+    return window_of(symbol_global_value(define_global("sys", no_value)));
+}
+
+// The whole system window invalidated as the image does it (so that its
+// offscreens are rendered again) and painted at once.
+void paint_whole(WindowObject* w) {
+    bench::eval_text("(send sys inval-rect 0 0 400 300)");
+    UpdateWindow(w->hwnd);
+}
+
+// What the paint asks of GDI without the tree: the window and each view
+// filled in its colour.
+void direct_paint(HWND hwnd, const std::vector<HBRUSH>& brushes) {
+    HDC dc = GetDC(hwnd);
+    RECT all{0, 0, 400, 300};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    for (int i = 0; i < 200; ++i) {
+        RECT r{(i % 20) * 20, (i / 20) * 20, (i % 20) * 20 + 16, (i / 20) * 20 + 16};
+        FillRect(dc, &r, brushes[i]);
+    }
+    ReleaseDC(hwnd, dc);
+}
+
+void window_paints() {
+    bench::eval_text(bench::window_class_prelude);
+    bench::eval_text(window_prelude);
+    WindowObject* w = system_window_of_bench();
+    std::vector<HBRUSH> brushes;
+    for (int i = 0; i < 200; ++i) brushes.push_back(CreateSolidBrush(RGB((300 * i) >> 8, 78, (65535 - 300 * i) >> 8)));
+    const int n = 40;
+    double direct = per_second(n, [&](int) { direct_paint(w->hwnd, brushes); });
+    report("paint of a window with 200 views", per_second(n, [&](int) { paint_whole(w); }), direct);
+    // The share of the views' own native windows, which the invalidation
+    // reaches too and which each take their WM_PAINT (validated only).
+    double tree_alone = per_second(n, [&](int) {
+        RedrawWindow(w->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_NOCHILDREN);
+        UpdateWindow(w->hwnd);
+    });
+    report("  the tree alone, the views' native windows left valid", tree_alone, direct);
+    bench::eval_text("(send sys set-offscreen? 2)");
+    report("  the same through a chain of 2", per_second(n, [&](int) { paint_whole(w); }), direct);
+    for (HBRUSH b : brushes) DeleteObject(b);
+}
+
 }  // namespace
 
 int main() {
     install_program_services();
     seam::modal_alert = bench::silent_alert;
-    MemoryProfile profile{16384, 65536, 16384, 100000, 1000000, 1000000, 1000000, 0, 0};
-    setup_memory_zones(profile, 16u << 20);
+    MemoryProfile profile{16384, 65536, 16384, 400000, 4000000, 1000000, 1000000, 0, 0};
+    setup_memory_zones(profile, 64u << 20);
+    app_instance = GetModuleHandleA(nullptr);
+    register_frame_class();
+    register_window_classes();
+    HWND frame = CreateWindowExA(0, FRAME_CLASS_NAME, "", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 640, 520,
+                                 nullptr, nullptr, static_cast<HINSTANCE>(app_instance), nullptr);
+    frame_window = frame;
+    ShowWindow(frame, SW_SHOW);
     std::string resources;
     {
         BottomFrame bottom;
         boot_init(master_modules);
+        window_paints();
         resources = open_gray_table();
         masks();
         transparent_copies();
         close_all_res_files();
+        DestroyWindow(frame);
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        frame_window = nullptr;
     }
     DeleteFileA(resources.c_str());
     dispose_memory_zones();

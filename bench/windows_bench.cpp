@@ -51,22 +51,6 @@ Value value_of(const char* text) {
 }
 
 const char* const prelude = R"(
-(define (resolve-string _s) _s)
-(define (symbolic-type _v) _v)
-(define (symbolic-position _v _w _h _t) _v)
-(define (symbolic-size _v) _v)
-(define (symbolic-color _v) _v)
-(define (symbolic-font _v) _v)
-(define win (new-class 'win obj-window))
-(win (defslot name :default nil) (defslot title :default "") (defslot effect :default nil)
-     (defslot size :default '(16 . 20)) (defslot type :default 0) (defslot position :default '(0 . 0))
-     (defslot color :default '(65535 65535 65535)) (defslot color-fore :default '(0 0 0))
-     (defslot font :default '("Arial" 12 0)) (defslot floating? :default nil) (defslot close-box? :default t)
-     (defslot frame? :default nil) (defslot erase? :default nil) (defslot opaque? :default nil)
-     (defslot scroll? :default nil) (defslot hide-on-close? :default nil) (defslot transfer-mode :default nil)
-     (defslot can-double-click? :default t) (defslot zoom-factor :default 1) (defslot virtual-rect :default nil)
-     (defslot parent :default nil) (defslot color-ref :default nil) (defslot color-fore-ref :default nil)
-     (defslot handles-mouse? :default t))
 (define windows nil)
 (define (make-window _parent _where _size)
   (define w (make-instance win))
@@ -84,6 +68,7 @@ const char* const prelude = R"(
 // 500 views of 20 x 16 in a grid of 25 x 20, each with an oval click zone
 // (closed) or a triangle (open, taken near its outline), all visible.
 void make_views() {
+    eval_text(window_class_prelude);
     eval_text(prelude);
     std::string text;
     for (int i = 0; i < 500; ++i) {

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "graphics/current_port.h"
+#include "graphics/dc_objects.h"
 #include "graphics/graphic_object.h"
 #include "graphics/patterns.h"
 
@@ -19,36 +20,6 @@ static HDC port_dc() { return current_port.dc; }
 static HBRUSH brush_of(const Pattern* p) { return p ? p->brush : nullptr; }
 
 HBRUSH GraphicObject::paint_brush() const { return brush_of(pattern ? pattern : black_pattern); }
-
-// Selects an object for one drawing call and the previous one back after.
-class Selected {
-public:
-    Selected(HDC dc, HGDIOBJ object) : dc_(dc), previous_(object ? SelectObject(dc, object) : nullptr) {}
-    ~Selected() {
-        if (previous_) SelectObject(dc_, previous_);
-    }
-    Selected(const Selected&) = delete;
-    Selected& operator=(const Selected&) = delete;
-
-private:
-    HDC dc_;
-    HGDIOBJ previous_;
-};
-
-// The ROP2 mode for one drawing call.
-class Rop2 {
-public:
-    Rop2(HDC dc, int mode) : dc_(dc), previous_(SetROP2(dc, mode)) {}
-    ~Rop2() {
-        if (previous_) SetROP2(dc_, previous_);
-    }
-    Rop2(const Rop2&) = delete;
-    Rop2& operator=(const Rop2&) = delete;
-
-private:
-    HDC dc_;
-    int previous_;
-};
 
 void GraphicObject::Move(int16_t dh, int16_t dv) {
     HDC dc = port_dc();

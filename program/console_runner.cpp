@@ -127,16 +127,17 @@ bool nothing_left_behind() {
     return clean;
 }
 
-// (test-show-window w): the window's native window shown and painted at
-// once, so that no paint left pending overwrites what a test draws next
-// when a poll pumps it, and the window marked visible.
+// (test-show-window w): the window marked visible and its native window
+// shown without activation and painted at once, so that no paint left
+// pending overwrites what a test draws next when a poll pumps it; no
+// show-event, no activation.
 Value p_test_show_window(Value object) {
     WindowObject* w = window_of(object);
+    w->visible = 1;
     if (w->hwnd) {
         ShowWindow(w->hwnd, SW_SHOWNA);
         UpdateWindow(w->hwnd);
     }
-    w->visible = 1;
     return no_value;
 }
 

@@ -19,6 +19,7 @@
 #include "ui/events/event_pump.h"
 #include "ui/events/frame_window.h"
 #include "ui/movie/quicktime.h"
+#include "ui/window/window_tree.h"
 
 namespace tolvar {
 
@@ -54,8 +55,8 @@ static const Step quit_steps[] = {
     {"close every database", close_all_databases},
 };
 
-// By now the windows are gone: only the storage is freed, without the
-// objects' release.
+// The windows are detached from their native windows by now: only the
+// storage is freed, without the objects' release.
 static void free_owned_native_objects() {
     if (!memory_block || !free_native_object) return;
     for (uint32_t offset = 8; offset < 8 + 8 * cell_count; offset += 8) {
@@ -70,6 +71,7 @@ static void free_owned_native_objects() {
 // What the run-time still owns, released in order so that changed files
 // are written back whatever happened before.
 static const Step exit_cleanup_steps[] = {
+    {"detach every window from its native window", detach_window_trees},
     {"free the native objects still owned by pointer values", free_owned_native_objects},
     {"delete the application palette", delete_application_palette},
     {"delete the printer device context", nullptr},  // printing

@@ -1,9 +1,375 @@
 #include "ui/events/painting.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "core/current_object.h"
+#include "core/eval.h"
+#include "core/send.h"
+#include "core/symbols.h"
+#include "graphics/current_port.h"
+#include "graphics/fonts.h"
+#include "graphics/geometry.h"
+#include "graphics/offscreen_world.h"
+#include "library/classes.h"
+#include "ui/window/visible_rects.h"
+#include "ui/window/window_coordinates.h"
+#include "ui/window/window_port.h"
+#include "ui/window/window_tree.h"
+
 namespace tolvar {
 
-void render_offscreen_updates(WindowObject*) {}
+namespace {
 
-void redraw_window_rect(WindowObject*, const RECT&, bool, WindowObject*) {}
+struct PaintSymbols {
+    Value paint, edit_paint, after_paint, draw_frame, copy_offscreen, special_effect;
+} psym;
+
+RECT paint_rect{0, 0, 0, 0};
+
+// paint_rect for the life of a scope; the enclosing draw's after it.
+class PaintRect {
+public:
+    explicit PaintRect(const RECT& r) : kept_(paint_rect) { paint_rect = r; }
+    ~PaintRect() { paint_rect = kept_; }
+    PaintRect(const PaintRect&) = delete;
+    PaintRect& operator=(const PaintRect&) = delete;
+
+private:
+    RECT kept_;
+};
+
+template <typename... A>
+void tell(WindowObject* w, Value selector, A... arguments) {
+    send_to_object_protected(w->language_object, selector, arguments...);
+}
+
+bool skipped(const WindowObject* w) { return w->transparent && !w->edit; }
+bool owns_offscreen(const WindowObject* w) { return w->offscreen_owner == w; }
+bool is_top_offscreen_owner(const WindowObject* w) {
+    return owns_offscreen(w) && !(w->parent && w->parent->offscreen_owner);
+}
+
+bool has_transition(WindowObject* w) {
+    return is_true_value(w->effect) ||
+           is_true_value(value_in_object_context(w->language_object, psym.special_effect));
+}
+
+// The children from the back to the front, as they are when the walk
+// starts; one destroyed meanwhile is passed over.
+template <typename F>
+void each_child_back_to_front(WindowObject* w, F f) {
+    std::vector<WindowObject*> children;
+    for (WindowObject* c = w->first_child; c; c = c->next_sibling) children.push_back(c);
+    for (auto c = children.rbegin(); c != children.rend(); ++c) {
+        if (window_alive(*c) && (*c)->parent == w) f(*c);
+    }
+}
+
+WindowObject* covering_window_or_self(WindowObject* w, const RECT& rect, bool offscreen_test,
+                                      const OffscreenWorld* level) {
+    WindowObject* v = find_covering_window(w, rect, offscreen_test, level);
+    return v ? v : w;
+}
+
+// A click zone that is a rect value, or a list of point values.
+bool zone_is_oval(Value zone) { return is_pair(zone) && is_fixnum(car(zone)); }
+bool zone_is_polygon(Value zone) { return is_pair(zone) && is_pair(cdr(zone)) && is_pair(car(cdr(zone))); }
+
+void erase_window(WindowObject* w, const RECT& rect) {
+    if (owns_offscreen(w)) {
+        fill_rect_with_color(w->bounds, w->color);
+        return;
+    }
+    if (!w->erase) return;
+    Value zone = w->click_zone;
+    if (zone == nil || window_is_system_window(w)) {
+        fill_rect_with_color(intersect_rect(w->bounds, rect), w->color);
+        return;
+    }
+    if (!zone_is_oval(zone) && !zone_is_polygon(zone)) return;  // a segment erases nothing
+    RGBColor kept = w->fore_color;
+    w->RGBForeColor(w->color);
+    if (zone_is_oval(zone)) w->PaintOval(rect_from_value(zone));
+    else w->FramePoly(zone);
+    w->RGBForeColor(kept);
+}
+
+void redraw(WindowObject* w, const RECT& rect, bool direct, WindowObject* forced);
+
+void redraw_children(WindowObject* w, const RECT& rect, bool direct, WindowObject* forced) {
+    each_child_back_to_front(w, [&](WindowObject* c) { redraw(c, map_rect_between_windows(w, c, rect), direct, forced); });
+}
+
+// The chain's last offscreen brought to the screen over rect: handed to
+// the image once after each render when the window has a transition,
+// else copied through its mask in the window's transfer mode.
+void present_offscreen(WindowObject* w, const RECT& rect, WindowObject* forced) {
+    RECT r = intersect_rect(rect, w->bounds);
+    if (!forced && !w->full_copy_pending && w->freshly_rendered && has_transition(w)) {
+        w->freshly_rendered = 0;
+        tell(w, psym.copy_offscreen, rect_to_value(r));
+        return;
+    }
+    OffscreenWorld* last = w->last_offscreen;
+    if (last && current_port.dc) {
+        CopyBits(last->own_dc, last->mask, current_port.dc, map_rect_between_windows(w, w->offscreen_owner, r), r,
+                 w->get_transfer_mode());
+    }
+    w->full_copy_pending = 0;
+    if (!forced) w->freshly_rendered = 0;
+}
+
+void draw_native_parts(WindowObject* w) {
+    RGBColor kept = w->fore_color;
+    w->RGBForeColor(w->window_fore_color);
+    {
+        PortFont font(w, w->window_font);
+        w->paint_native();
+    }
+    w->RGBForeColor(kept);
+}
+
+void redraw(WindowObject* w, const RECT& rect, bool direct, WindowObject* forced) {
+    if (skipped(w) || (!w->visible && w != forced) || !rects_overlap(rect, w->bounds)) return;
+    WindowFocus focus(w, forced);
+    if (w->offscreen_owner && !direct && (is_top_offscreen_owner(w) || forced)) {
+        present_offscreen(w, rect, forced);
+        if (!window_alive(w)) return;
+    }
+    WindowObject* v = covering_window_or_self(w, rect, true, nullptr);
+    if (v != w) {
+        redraw(v, map_rect_between_windows(w, v, rect), direct, forced);
+        return;
+    }
+    if (!w->offscreen_owner || direct) draw_window(w, rect, forced != w, forced == nullptr);
+    else if (!forced) draw_native_parts(w);
+    if (window_alive(w) && w->first_child) redraw_children(w, rect, direct, forced);
+}
+
+// The part of the offscreen x (of owner o's chain) over rect (in o's
+// coordinates) that the window w draws, with its subtree; a nested owner
+// is composited from its own last offscreen into o's last.
+void render_into_offscreen(WindowObject* w, WindowObject* o, OffscreenWorld* x, const RECT& rect) {
+    RECT r = intersect_rect(map_rect_between_windows(o, w, rect), w->bounds);
+    if (EmptyRect(r) || skipped(w) || (!w->visible && w != o)) return;
+    if (w->offscreen_owner == o) {
+        if (x == w->drawing_offscreen) {
+            OffscreenFocus focus(x, w);
+            draw_window(w, r, true, false);
+        }
+        if (!window_alive(w)) return;
+        each_child_back_to_front(w, [&](WindowObject* c) { render_into_offscreen(c, o, x, rect); });
+        if (!window_alive(w)) return;
+        PaintRect painting(r);
+        tell(w, psym.after_paint);
+    } else if (x == o->last_offscreen && w->last_offscreen && w->parent) {
+        RECT shown = map_rect_between_windows(w->parent, w, visible_frame_rect(w->parent, true));
+        r = intersect_rect(r, shown);
+        if (!EmptyRect(r)) blend_bits(w->last_offscreen, x, r, map_rect_between_windows(w, o, r), w->get_transfer_mode());
+    }
+}
+
+// The levels of an owner's chain rendered over their pending rects, each
+// from the level before it and from the covering window down.
+void render_own_chain(WindowObject* w) {
+    OffscreenWorld* previous = nullptr;
+    for (OffscreenWorld* x = w->own_offscreen; x && window_alive(w); previous = x, x = x->nested) {
+        RECT pending = x->update_rect;
+        if (EmptyRect(pending)) continue;
+        // Emptied first: what the drawing invalidates waits for the next render.
+        x->update_rect = RECT{0, 0, 0, 0};
+        if (previous) CopyBits(previous->own_dc, nullptr, x->own_dc, pending, pending, SRCCOPY);
+        WindowObject* v = covering_window_or_self(w, pending, false, x);
+        // A window inside a nested owner: the owner is rendered.
+        while (v != w && v->parent && v->parent->offscreen_owner != w) v = v->parent;
+        render_into_offscreen(v, w, x, pending);
+    }
+    if (!window_alive(w)) return;
+    if (!window_covers(w) && w->last_offscreen) {
+        if (!w->last_offscreen->mask) make_offscreen_mask(w->last_offscreen);
+        else compute_offscreen_mask(w->last_offscreen);
+    }
+    w->freshly_rendered = 1;
+}
+
+void render_updates(WindowObject* w) {
+    if (skipped(w) || (!w->visible && !owns_offscreen(w))) return;
+    // Children first: nested owners are ready before they are composited.
+    for (WindowObject *c = w->first_child, *next; c && window_alive(w); c = next) {
+        next = c->next_sibling;
+        if (!window_alive(c)) continue;
+        render_updates(c);
+        if (window_alive(c)) next = c->next_sibling;
+    }
+    if (window_alive(w) && owns_offscreen(w) && w->last_offscreen && !EmptyRect(w->last_offscreen->update_rect)) {
+        render_own_chain(w);
+    }
+}
+
+// The system windows being painted, each with what was asked of it
+// meanwhile.
+struct PaintInProgress {
+    WindowObject* window;
+    RECT asked_again;
+};
+std::vector<PaintInProgress> paints_in_progress;
+
+PaintInProgress* paint_in_progress(const WindowObject* w) {
+    for (PaintInProgress& p : paints_in_progress) {
+        if (p.window == w) return &p;
+    }
+    return nullptr;
+}
+
+// BeginPaint and EndPaint of one paint, with its own record.
+class NativePaint {
+public:
+    explicit NativePaint(HWND hwnd) : hwnd_(hwnd) { BeginPaint(hwnd, &record_); }
+    ~NativePaint() { EndPaint(hwnd_, &record_); }
+    NativePaint(const NativePaint&) = delete;
+    NativePaint& operator=(const NativePaint&) = delete;
+    const RECT& rect() const { return record_.rcPaint; }
+
+private:
+    HWND hwnd_;
+    PAINTSTRUCT record_{};
+};
+
+// The window on the list of paints for the life of a scope; what was asked
+// meanwhile is invalidated again at the end.
+class PaintListed {
+public:
+    PaintListed(WindowObject* w, HWND hwnd) : window_(w), hwnd_(hwnd) {
+        paints_in_progress.push_back(PaintInProgress{w, RECT{0, 0, 0, 0}});
+    }
+    ~PaintListed() {
+        auto it = std::find_if(paints_in_progress.begin(), paints_in_progress.end(),
+                               [this](const PaintInProgress& p) { return p.window == window_; });
+        if (it == paints_in_progress.end()) return;
+        RECT again = it->asked_again;
+        paints_in_progress.erase(it);
+        if (!EmptyRect(again) && window_alive(window_) && window_->hwnd == hwnd_) InvalidateRect(hwnd_, &again, FALSE);
+    }
+    PaintListed(const PaintListed&) = delete;
+    PaintListed& operator=(const PaintListed&) = delete;
+
+private:
+    WindowObject* window_;
+    HWND hwnd_;
+};
+
+// The repaint of the children around a paint: begun, then ended however
+// the paint ends.
+class Repainting {
+public:
+    explicit Repainting(WindowObject* w) : window_(w) { w->begin_repaint(); }
+    ~Repainting() {
+        try {
+            if (window_alive(window_)) window_->end_repaint();
+        } catch (...) {
+            defer_current_exception();
+        }
+    }
+    Repainting(const Repainting&) = delete;
+    Repainting& operator=(const Repainting&) = delete;
+
+private:
+    WindowObject* window_;
+};
+
+}  // namespace
+
+const RECT& current_paint_rect() { return paint_rect; }
+
+WindowObject* find_covering_window(WindowObject* w, const RECT& rect, bool offscreen_test,
+                                   const OffscreenWorld* level) {
+    if (!rect_in_rect(rect, w->bounds)) return nullptr;
+    if (offscreen_test && owns_offscreen(w)) return w->get_transfer_mode() == SRCCOPY ? w : nullptr;
+    for (WindowObject* c = w->first_child; c; c = c->next_sibling) {
+        if (!c->visible || (!w->edit && c->transparent)) continue;
+        if (level && c->drawing_offscreen != level && c->offscreen_owner == w) continue;
+        RECT m = map_rect_between_windows(w, c, rect);
+        if (WindowObject* found = find_covering_window(c, m, true, nullptr)) return found;
+        // What lies behind a window over the rect cannot cover it.
+        if (rects_overlap(m, c->bounds)) break;
+    }
+    return window_covers(w) || (w->parent && w->parent == blotter_window) ? w : nullptr;
+}
+
+void draw_window(WindowObject* w, const RECT& rect, bool clip, bool native) {
+    if (clip) set_visible_clip(w, rect, false, false);
+    erase_window(w, rect);
+    RGBColor kept = w->fore_color;
+    w->RGBForeColor(w->window_fore_color);
+    {
+        PortFont font(w, w->window_font);
+        PaintRect painting(rect);
+        tell(w, psym.paint);
+        if (window_alive(w) && native) w->paint_native();
+        if (window_alive(w) && w->edit) tell(w, psym.edit_paint);
+        if (window_alive(w) && w->frame && !w->edit && !window_is_system_window(w)) {
+            w->RGBForeColor(w->window_fore_color);
+            if (clip) set_visible_clip(w, rect, true, false);
+            tell(w, psym.draw_frame);
+        }
+    }
+    w->RGBForeColor(kept);
+}
+
+void render_offscreen_updates(WindowObject* w) {
+    TreeWalk walk;
+    render_updates(w);
+}
+
+void redraw_window_rect(WindowObject* w, const RECT& rect, bool direct, WindowObject* forced) {
+    TreeWalk walk;
+    redraw(w, rect, direct, forced);
+}
+
+void validate_paint(HWND hwnd) { NativePaint paint(hwnd); }
+
+void window_handle_paint(WindowObject* w) {
+    if (!window_is_system_window(w) || !w->hwnd) return;
+    TreeWalk walk;
+    HWND hwnd = w->hwnd;
+    if (PaintInProgress* outer = paint_in_progress(w)) {
+        NativePaint paint(hwnd);
+        outer->asked_again = union_rect_nonempty(outer->asked_again, paint.rect());
+        return;
+    }
+    PaintListed listed(w, hwnd);
+    render_updates(w);
+    if (!window_alive(w)) return;
+    {
+        Repainting repainting(w);
+        WindowFocus focus(w);
+        NativePaint paint(hwnd);
+        // The drawing goes to the port's DC: the paint's only gives the rect.
+        redraw(w, paint.rect(), false, nullptr);
+    }
+    if (window_alive(w)) w->update_rect = RECT{0, 0, 0, 0};
+}
+
+void WindowObject::handle_paint() { window_handle_paint(this); }
+
+static Value m_after_paint() {
+    window_of(self)->after_paint();
+    return no_value;
+}
+
+static Value m_get_update_rect(Value key) { return rect_select(paint_rect, key); }
+
+void register_painting_methods(Value window_class) {
+    auto s = [](const char* name) { return define_global(name, no_value); };
+    psym.paint = s("paint");
+    psym.edit_paint = s("edit-paint");
+    psym.after_paint = s("after-paint");
+    psym.draw_frame = s("draw-frame");
+    psym.copy_offscreen = s("copy-offscreen");
+    psym.special_effect = s("special-effect");
+    register_method0(window_class, "after-paint", m_after_paint);
+    register_method1(window_class, "get-update-rect", m_get_update_rect);
+}
 
 }  // namespace tolvar

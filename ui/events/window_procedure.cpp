@@ -4,10 +4,13 @@
 #include "core/send.h"
 #include "library/native_links.h"
 #include "ui/window/hit_testing.h"
+#include "ui/events/painting.h"
 #include "ui/window/mouse_capture.h"
+#include "ui/window/show_hide.h"
 #include "ui/window/window_coordinates.h"
 #include "ui/window/window_symbols.h"
 #include "ui/window/window_tree.h"
+#include "ui/window/window_destroy.h"
 #include "ui/window/z_order.h"
 
 namespace tolvar {
@@ -54,6 +57,20 @@ LRESULT dispatch_window_message(WNDPROC default_proc, HWND hwnd, UINT message, W
              make_fixnum(w->previous_rect.bottom - w->previous_rect.top));
         if ((w = window_object_of_hwnd(hwnd))) w->previous_rect = w->bounds;
         break;
+    case WM_DESTROY:
+        if (w != blotter_window) answer_native_destruction(hwnd, w);
+        break;
+    case WM_PAINT:
+        // Views are painted by their system window.
+        if (window_is_system_window(w)) w->handle_paint();
+        else validate_paint(hwnd);
+        return 0;
+    case WM_CLOSE:
+        if (close_message_keeps_window(w)) return 1;
+        break;
+    case WM_ERASEBKGND:
+        // The painting erases.
+        return 0;
     case WM_CHILDACTIVATE:
         // A windoid never becomes the active MDI child.
         if (w->floating) return 0;
@@ -103,6 +120,8 @@ LRESULT dispatch_window_message(WNDPROC default_proc, HWND hwnd, UINT message, W
 }  // namespace
 
 LRESULT common_window_proc(WNDPROC default_proc, HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    // A window destroyed by what a message runs stays readable to the end.
+    TreeWalk walk;
     try {
         return dispatch_window_message(default_proc, hwnd, message, wparam, lparam);
     } catch (...) {
@@ -125,20 +144,22 @@ LRESULT CALLBACK tree_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM
 }
 
 void activate_window_tree(WindowObject* window) {
+    TreeWalk walk;
     if (!window->visible) return;
     if (!window->active) {
         window->active = 1;
         tell(window, wsym.activate);
     }
-    for (WindowObject* c = window->first_child; c; c = c->next_sibling) activate_window_tree(c);
+    for (WindowObject* c = window->first_child; c && window_alive(window); c = c->next_sibling) activate_window_tree(c);
 }
 
 void deactivate_window_tree(WindowObject* window) {
+    TreeWalk walk;
     if (!window->visible || !window->active) return;
     window->active = 0;
     tell(window, wsym.deactivate);
-    for (WindowObject* c = window->first_child; c; c = c->next_sibling) deactivate_window_tree(c);
-    if (window == window_under_mouse && !window->closing && root_window) {
+    for (WindowObject* c = window->first_child; c && window_alive(window); c = c->next_sibling) deactivate_window_tree(c);
+    if (window_alive(window) && window == window_under_mouse && !window->closing && root_window) {
         POINT p = window_mouse_position(root_window);
         track_mouse(p.x, p.y, false);
     }

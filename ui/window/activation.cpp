@@ -66,14 +66,17 @@ void WindowObject::forward_to_focus() {
     if (focus_window && focus_window != this) focus_window->forward_to_focus();
 }
 
+void enable_mdi_children(const WindowObject* modal) {
+    HWND client = root_window ? root_window->hwnd : nullptr;
+    if (!client) return;
+    for (HWND h = GetWindow(client, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+        EnableWindow(h, !modal || h == modal->hwnd);
+    }
+}
+
 void window_set_modal(WindowObject* blotter, WindowObject* modal) {
     blotter->modal_window = modal;
-    HWND client = root_window ? root_window->hwnd : nullptr;
-    if (client) {
-        for (HWND h = GetWindow(client, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
-            EnableWindow(h, !modal || h == modal->hwnd);
-        }
-    }
+    enable_mdi_children(modal);
     if (!modal && blotter_window) set_focus_window(window_front_child(blotter_window));
 }
 

@@ -22,6 +22,10 @@ bool window_handles_mouse(WindowObject* w);
 // sibling that qualifies wins and hidden subtrees are skipped.
 WindowObject* first_key_window(WindowObject* w);
 
+// Every MDI child window enabled when there is no modal window or when it
+// is the modal window's, disabled otherwise.
+void enable_mdi_children(const WindowObject* modal);
+
 // The modal window of the blotter (null clears it): every MDI child window
 // is enabled when there is none or when it is the modal window's, disabled
 // otherwise; cleared, the focus goes to the blotter's front window.

@@ -37,9 +37,12 @@ bool point_in_click_zone(WindowObject* window, int16_t x, int16_t y) {
     return closed ? point_in_polygon(x, y, zone) : point_on_polygon(x, y, zone, false, tolerance);
 }
 
+// A window destroyed by what the questions run is no answer.
 WindowObject* window_hit_test(WindowObject* window, int16_t x, int16_t y) {
+    TreeWalk walk;
     if (!is_true_value(send_to_object(window->language_object, wsym.point_in_click_zone, make_fixnum(x),
-                                      make_fixnum(y)))) {
+                                      make_fixnum(y))) ||
+        !window_alive(window)) {
         return nullptr;
     }
     for (WindowObject* c = window->first_child; c; c = c->next_sibling) {
@@ -53,7 +56,8 @@ WindowObject* window_hit_test(WindowObject* window, int16_t x, int16_t y) {
             if (PtInRect(in_root, window_system_rect(c))) return nullptr;
         }
     }
-    if (window_handles_mouse(window)) return window;
+    if (!window_alive(window)) return nullptr;
+    if (window_handles_mouse(window)) return window_alive(window) ? window : nullptr;
     if (window->edit && is_true_value(value_in_object_context(window->language_object, wsym.editor_selectable))) {
         return window;
     }

@@ -7,6 +7,7 @@
 #include "ui/window/invalidation.h"
 #include "ui/window/visible_rects.h"
 #include "ui/window/window_object.h"
+#include "ui/window/window_tree.h"
 
 namespace tolvar {
 
@@ -36,6 +37,7 @@ OffscreenWorld* render_view_to_offscreen(const RECT& rect, int16_t depth, Window
     RECT r{0, 0, rect.right - rect.left, rect.bottom - rect.top};
     OffscreenWorld* o = offscreen_construct(r, depth, nullptr, 1, nil);
     if (!view) return o;
+    TreeWalk walk;
     try {
         render_offscreen_updates(view);
         POINT offset{static_cast<int16_t>(-rect.left), static_cast<int16_t>(-rect.top)};

@@ -47,16 +47,30 @@ public:
     // kind its parent gives it and makes its native window.
     void open() override;
     Value get_title_ref() override { return title; }
+    // Showing, hiding and the close request (show_hide.cpp).
+    void show() override;
+    void hide() override;
+    // Error "Can not imbricate close" while the window or one below it
+    // answers a close; else WM_CLOSE sent to the native window.
+    void close() override;
+    // The old title resolved, the new one stored, title-update sent with
+    // the old; a system window's caption follows, another window's view
+    // rect is invalidated when update is set (window_appearance.cpp).
+    void set_title(Value new_title, int update) override;
     // The transfer mode, except that the default copy reads as transparent
     // (36) for a view that is not opaque.
     uint32_t get_transfer_mode() override;
 
     // The window operations, in table order. Activation and the mouse are
     // in activation.cpp, capture and dragging in mouse_capture.cpp,
-    // position and size in position_size.cpp. Those whose behaviour belongs
-    // to showing, painting, scrolling and printing do nothing here until
-    // those are built.
-    virtual void handle_paint() {}
+    // position and size in position_size.cpp, showing, hiding and closing
+    // in show_hide.cpp, destruction in window_destroy.cpp, the look in
+    // window_appearance.cpp, the offscreen chain in offscreen_chain.cpp,
+    // painting in ui/events/painting.cpp. Those whose behaviour belongs to
+    // scrolling and printing do nothing here until those are built.
+    //
+    // A system window paints itself and its views; any other does nothing.
+    virtual void handle_paint();
     virtual bool do_print() { return false; }
     virtual Value print_window(int16_t, int16_t, bool) { return nil; }
     // Scrolls by (dx, dy): the positions, start-scroll, the pixels moved
@@ -73,17 +87,19 @@ public:
     virtual int32_t page_height() { return view_rect.bottom - view_rect.top; }
     virtual const char* class_name() { return "TolvarWndClass"; }
     virtual uint32_t style(int16_t type, int32_t width, int32_t height, bool close_box);
-    virtual bool appeal() { return false; }
-    virtual void destroy() {}
-    virtual void after_show() {}
-    virtual void after_hide() {}
+    // closing set, the window hidden; true unless it only hides on close.
+    virtual bool appeal();
+    virtual void destroy();
+    // A view of the front system window activated, then each child.
+    virtual void after_show();
+    virtual void after_hide();
     virtual void activate();
     virtual void deactivate();
     virtual void spare_hook_a() {}
     virtual void spare_hook_b() {}
     virtual void activate_focus() {}
     virtual void deactivate_focus() {}
-    virtual void draw_push_button(bool, bool, bool, bool) {}
+    virtual void draw_push_button(bool pressed, bool thick, bool thick_top_left, bool is_default);
     virtual void begin_repaint();
     virtual void end_repaint();
     // Sends window-paint to the language object.
@@ -115,13 +131,17 @@ public:
     virtual void view_rect_update() {}
     virtual POINT get_size() { return POINT{bounds.right - bounds.left, bounds.bottom - bounds.top}; }
     virtual void set_size(int32_t width, int32_t height);
-    virtual void set_font(const FontRecord&) {}
+    // Stores the font and invalidates the window.
+    virtual void set_font(const FontRecord& record);
     virtual void set_click_zone(Value zone) { click_zone = zone; }
-    virtual void size_update(int32_t, int32_t) {}
+    // An owned offscreen chain made again at the new size.
+    virtual void size_update(int32_t old_width, int32_t old_height);
     virtual void title_update(Value) {}
     virtual Value get_content() { return nil; }
     virtual void set_content(Value) {}
-    virtual void replace_offscreen(WindowObject*, WindowObject*) {}
+    // Over the subtree of windows drawing into old_owner's chain: they draw
+    // into new_owner's, their offscreens computed again.
+    virtual void replace_offscreen(WindowObject* new_owner, WindowObject* old_owner);
     virtual void set_view_rect(const RECT& r);
     virtual void set_virtual_rect(const RECT& r);
     // A new region of the system rect; the caller owns it.

@@ -61,25 +61,15 @@ WindowFocus::WindowFocus(WindowObject* view, WindowObject* relative) : view_(vie
 
 WindowFocus::~WindowFocus() { restore_port(view_, saved_); }
 
-namespace {
+OffscreenFocus::OffscreenFocus(OffscreenWorld* offscreen, WindowObject* view) : offscreen_(offscreen) {
+    focus_window_offscreen(offscreen, saved_, view);
+}
 
-class OffscreenFocus {
-public:
-    OffscreenFocus(OffscreenWorld* offscreen, WindowObject* view) : offscreen_(offscreen) {
-        focus_window_offscreen(offscreen, saved_, view);
-    }
-    ~OffscreenFocus() { restore_port(offscreen_, saved_); }
-    OffscreenFocus(const OffscreenFocus&) = delete;
-    OffscreenFocus& operator=(const OffscreenFocus&) = delete;
+OffscreenFocus::~OffscreenFocus() { restore_port(offscreen_, saved_); }
 
-private:
-    OffscreenWorld* offscreen_;
-    PortRecord saved_;
-};
-
-}  // namespace
-
+// The view stays readable to the restore, even when the function destroys it.
 Value run_with_drawing(WindowObject* view, Value function, bool use_offscreen) {
+    TreeWalk walk;
     if (use_offscreen && !view->drawing_offscreen) use_offscreen = false;
     if (use_offscreen) {
         OffscreenFocus focus(view->drawing_offscreen, view);
@@ -92,6 +82,7 @@ Value run_with_drawing(WindowObject* view, Value function, bool use_offscreen) {
 }
 
 Value run_with_system_drawing(WindowObject* view, Value function) {
+    TreeWalk walk;
     WindowObject* system = view->system_window ? view->system_window : view;
     if (!system->visible) raise_error(ERR_TYPE, view->language_object);
     WindowFocus outer(system);

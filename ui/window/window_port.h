@@ -35,6 +35,19 @@ private:
     PortRecord saved_;
 };
 
+// A focus on an offscreen the view draws into, for the life of a scope.
+class OffscreenFocus {
+public:
+    OffscreenFocus(OffscreenWorld* offscreen, WindowObject* view);
+    ~OffscreenFocus();
+    OffscreenFocus(const OffscreenFocus&) = delete;
+    OffscreenFocus& operator=(const OffscreenFocus&) = delete;
+
+private:
+    OffscreenWorld* offscreen_;
+    PortRecord saved_;
+};
+
 // Applies the function with the port on the view, clipped to the view
 // less its visible covering children, or in its drawing offscreen when
 // use_offscreen and it has one; error 2 with the view's language object

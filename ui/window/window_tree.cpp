@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "graphics/current_port.h"
+#include "ui/events/window_procedure.h"
+
 namespace tolvar {
 
 WindowObject* root_window = nullptr;
@@ -32,6 +35,52 @@ void mark_window_trees() {
     for (WindowObject* r : opened_roots) r->mark();
     if (root_window) root_window->mark();
     if (blotter_window) blotter_window->mark();
+}
+
+static int walk_depth = 0;
+static std::vector<WindowObject*> destroyed_during_walks;
+
+static void forget_in_port(PortRecord& record, const WindowObject* w) {
+    if (record.port_object == w) record.port_object = nullptr;
+    if (record.drawable == w) record.drawable = nullptr;
+    if (record.print_port == w) record.print_port = nullptr;
+}
+
+static void free_now(WindowObject* w) {
+    forget_in_port(current_port, w);
+    w->release();
+}
+
+TreeWalk::TreeWalk() { ++walk_depth; }
+
+TreeWalk::~TreeWalk() {
+    if (--walk_depth > 0) return;
+    // Freeing runs no language code: the list cannot grow meanwhile.
+    std::vector<WindowObject*> freed;
+    freed.swap(destroyed_during_walks);
+    for (WindowObject* w : freed) free_now(w);
+}
+
+void free_destroyed_window(WindowObject* w) {
+    forget_in_port(current_port, w);
+    if (walk_depth > 0) destroyed_during_walks.push_back(w);
+    else free_now(w);
+}
+
+static void detach_tree(WindowObject* w) {
+    for (WindowObject* c = w->first_child; c; c = c->next_sibling) detach_tree(c);
+    // The root's native window is the MDI client: it has no property.
+    if (w->hwnd && window_object_of_hwnd(w->hwnd) == w) RemovePropA(w->hwnd, WINDOW_PROPERTY);
+    w->hwnd = nullptr;
+}
+
+void detach_window_trees() {
+    for (WindowObject* r : opened_roots) detach_tree(r);
+    if (root_window) detach_tree(root_window);
+    if (blotter_window) detach_tree(blotter_window);
+    opened_roots.clear();
+    root_window = blotter_window = nullptr;
+    focus_window = capture_window = dragged_window = window_under_mouse = click_window = nullptr;
 }
 
 bool window_is_system_level(const WindowObject* w) {

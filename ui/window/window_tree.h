@@ -29,6 +29,31 @@ void forget_opened_root(WindowObject* root);
 void mark_window_trees();
 bool window_is_opened_root(const WindowObject* w);
 
+// A walk of the tree that runs language code (the window procedure, a
+// paint, a hit test, showing, hiding, destruction) holds a TreeWalk for its
+// life. A window destroyed meanwhile leaves the tree at once, but its
+// storage is freed only when the outermost walk ends, so every walk still
+// holding it may read it: it then has no system window (window_alive).
+class TreeWalk {
+public:
+    TreeWalk();
+    ~TreeWalk();
+    TreeWalk(const TreeWalk&) = delete;
+    TreeWalk& operator=(const TreeWalk&) = delete;
+};
+// Opened and not destroyed.
+inline bool window_alive(const WindowObject* w) { return w && w->system_window; }
+// The storage of a destroyed window given back: now, or when the
+// outermost walk ends. Any record of the current port still naming it
+// forgets it.
+void free_destroyed_window(WindowObject* w);
+
+// Every window of every tree detached from its native window (its window
+// property removed, its native window forgotten) and the tree's globals
+// cleared: the way out does it before the native objects' storage is
+// freed, so that no late message reaches a window.
+void detach_window_trees();
+
 // Opening: error 2 for a window already in the tree (opened and not
 // destroyed); error 9, the window left out of the tree as before, when its
 // native window cannot be made.

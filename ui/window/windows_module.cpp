@@ -11,8 +11,13 @@
 #include "ui/window/activation.h"
 #include "ui/window/hit_testing.h"
 #include "ui/window/invalidation.h"
+#include "ui/events/painting.h"
 #include "ui/window/mouse_capture.h"
+#include "ui/window/offscreen_chain.h"
 #include "ui/window/position_size.h"
+#include "ui/window/show_hide.h"
+#include "ui/window/window_appearance.h"
+#include "ui/window/window_destroy.h"
 #include "ui/window/window_fonts.h"
 #include "ui/window/window_methods.h"
 #include "ui/window/window_object.h"
@@ -39,6 +44,11 @@ void windows_module_init() {
     register_window_port_methods(window_class);
     register_invalidation_methods(window_class);
     register_window_font_methods(window_class);
+    register_offscreen_chain_methods(window_class);
+    register_window_appearance_methods(window_class);
+    register_painting_methods(window_class);
+    register_show_hide_methods(window_class);
+    register_window_destroy_methods(window_class);
 }
 
 }  // namespace tolvar

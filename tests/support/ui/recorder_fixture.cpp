@@ -48,6 +48,9 @@ static const char* const prelude[] = {
     " (define (ready-mouse-drag? _x _y) (note 'ready-mouse-drag? (get-name) _x _y) ready-drag)"
     " (define (get-draggable? _x _y) (note 'get-draggable? (get-name) _x _y) draggable)"
     " (define (grow-rect-limits) nil))",
+    // What the painting and the showing send, quietly.
+    "(rec (define (window-paint) nil) (define (frame-width) 1) (define (edit-paint) nil) (define (copy-offscreen _r) nil)"
+    " (define (show-event) nil) (define (hide-event) nil))",
     "(define (record-activation _w) (_w (add-override 'activate (lambda () (note 'activate (get-name))"
     " ((overriden activate)))) (add-override 'deactivate (lambda () (note 'deactivate (get-name))"
     " ((overriden deactivate))))))",
