@@ -15,6 +15,7 @@
 #include "system/sound_playback.h"
 #include "ui/events/menu_commands.h"
 #include "ui/events/window_procedure.h"
+#include "ui/window/show_hide.h"
 #include "ui/window/window_symbols.h"
 #include "ui/window/window_tree.h"
 
@@ -106,15 +107,6 @@ static void destroy_mdi_children() {
         if (!child) break;
         SendMessageA(client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(child), 0);
     }
-}
-
-// The closing flag of the window or of one below it.
-static bool close_in_progress(const WindowObject* w) {
-    if (w->closing) return true;
-    for (const WindowObject* c = w->first_child; c; c = c->next_sibling) {
-        if (close_in_progress(c)) return true;
-    }
-    return false;
 }
 
 // The frame's close box, once the image runs: refused while a quit runs;

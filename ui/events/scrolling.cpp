@@ -39,11 +39,15 @@ bool moves_pixels(const WindowObject* w, int32_t dx, int32_t dy, bool copy) {
 
 }  // namespace
 
+// The hooks and the children's position-update run language code, which
+// may destroy the window or a child: a destroyed one is left alone.
 void WindowObject::pixel_scroll(int32_t dx, int32_t dy, bool copy) {
     if (dx == 0 && dy == 0) return;
+    TreeWalk walk;
     scroll_h = scroll_h_after(scroll_h, dx);
     scroll_v = scroll_v_after(scroll_v, dy);
     send_to_object(language_object, sym_start_scroll);
+    if (!window_alive(this)) return;
     if (offscreen_owner) offscreen_owner->full_copy_pending = 1;
     if (moves_pixels(this, dx, dy, copy)) {
         scroll_window_bits(this, -dx, -dy, view_rect, true);
@@ -52,11 +56,12 @@ void WindowObject::pixel_scroll(int32_t dx, int32_t dy, bool copy) {
     }
     for (WindowObject* c = first_child; c;) {
         WindowObject* next = c->next_sibling;
-        scroll_child_position(c, dx, dy);
+        if (window_alive(c)) scroll_child_position(c, dx, dy);
+        if (!window_alive(this)) return;
         c = next;
     }
     send_to_object(language_object, sym_end_scroll);
-    if (drawing && copy && window_is_user_visible(this) && system_window && system_window->hwnd) {
+    if (window_alive(this) && drawing && copy && window_is_user_visible(this) && system_window->hwnd) {
         UpdateWindow(system_window->hwnd);
     }
 }

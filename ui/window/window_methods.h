@@ -18,14 +18,13 @@
 namespace tolvar {
 
 // The operations that answer nothing: the hooks, the mouse and keys, the
-// clipboard verbs, capture and dragging, the z-order, the frame, the push
-// button and the grow outline.
+// clipboard verbs, capture and dragging, the z-order and the grow outline.
 void register_window_operation_methods(Value window_class);
-// The flags, the effect and click zone, position and size, font, colours,
-// the offscreens and the transfer mode.
+// The flags, the effect and click zone, position and size, the font, zoom
+// and the transfer mode.
 void register_window_state_methods(Value window_class);
 // The rectangles, the region, points in the window, translation between
-// windows, the pixel and the native window.
+// windows and the native window.
 void register_window_geometry_methods(Value window_class);
 // The windows a window answers: its relatives in the tree, the windows by
 // name, the children, the key window, the modal and the capture windows.

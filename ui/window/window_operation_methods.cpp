@@ -1,6 +1,7 @@
 // The obj-window methods that call one operation and answer no value, with
 // the grow outline's three. The methods over activation, the mouse press,
-// position-update and size-update are registered beside their operations.
+// position-update and size-update, showing, closing and destruction,
+// painting and the look are registered beside their operations.
 #include "core/current_object.h"
 #include "graphics/geometry.h"
 #include "library/classes.h"
@@ -37,11 +38,6 @@ Value restack() {
     return no_value;
 }
 
-Value m_close() {
-    window_of(self)->close();
-    return no_value;
-}
-
 Value m_key_down(Value code) {
     window_of(self)->key_down(static_cast<int16_t>(code & 0xFF));
     return no_value;
@@ -50,12 +46,6 @@ Value m_key_down(Value code) {
 Value m_send_behind(Value other) {
     WindowObject* w = window_of(self);
     window_send_behind(w, window_of(other));
-    return no_value;
-}
-
-Value m_draw_push_button(Value pressed, Value thick, Value thick_top_left, Value default_button) {
-    window_of(self)->draw_push_button(is_true_value(pressed), is_true_value(thick), is_true_value(thick_top_left),
-                                      is_true_value(default_button));
     return no_value;
 }
 
@@ -81,9 +71,6 @@ Value m_grow_terminate(Value state, Value) {
 }  // namespace
 
 void register_window_operation_methods(Value c) {
-    register_method0(c, "destroy", operation<&WindowObject::destroy>);
-    register_method0(c, "paint", operation<&WindowObject::paint>);
-    register_method0(c, "after-paint", operation<&WindowObject::after_paint>);
     register_method0(c, "activate-focus", operation<&WindowObject::activate_focus>);
     register_method0(c, "deactivate-focus", operation<&WindowObject::deactivate_focus>);
     register_method0(c, "cut", operation<&WindowObject::cut>);
@@ -94,13 +81,11 @@ void register_window_operation_methods(Value c) {
     register_method0(c, "capture-mouse", operation<&WindowObject::capture_mouse>);
     register_method0(c, "release-mouse", operation<&WindowObject::release_mouse>);
     register_method0(c, "release-drag", operation<&WindowObject::release_drag>);
-    register_method0(c, "close", m_close);
     register_method2(c, "mouse-up", operation_at<&WindowObject::mouse_up>);
     register_method2(c, "mouse-move", operation_at<&WindowObject::mouse_move>);
     register_method2(c, "mouse-drag", operation_at<&WindowObject::mouse_drag>);
     register_method2(c, "mouse-select", operation_at<&WindowObject::mouse_select>);
     register_method1(c, "key-down", m_key_down);
-    register_method1(c, "title-update", operation_with<&WindowObject::title_update>);
     register_method1(c, "set-content", operation_with<&WindowObject::set_content>);
     register_method1(c, "set-selection", operation_with<&WindowObject::set_selection>);
     register_method1(c, "set-click-zone", operation_with<&WindowObject::set_click_zone>);
@@ -110,7 +95,6 @@ void register_window_operation_methods(Value c) {
     register_method0(c, "send-backward", restack<window_send_backward>);
     register_method0(c, "send-to-back", restack<window_send_to_back>);
     register_method1(c, "send-behind", m_send_behind);
-    register_method4(c, "draw-push-button", m_draw_push_button);
     register_method6(c, "grow-setup", m_grow_setup);
     register_method2(c, "grow-action", m_grow_action);
     register_method2(c, "grow-terminate", m_grow_terminate);

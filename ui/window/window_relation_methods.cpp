@@ -1,7 +1,8 @@
 // The obj-window methods that answer windows: the relatives of self's
 // window in the tree, the windows found by name, the children and the
 // windoids, the window that takes the keys and the capture window. The
-// modal window's two are registered with the activation.
+// modal window's two are registered with the activation, the offscreen
+// owner with the offscreen chain.
 #include "core/current_object.h"
 #include "core/list_builder.h"
 #include "library/classes.h"
@@ -20,7 +21,6 @@ Value relative() {
     return window_language_object(Relative(window_of(self)));
 }
 
-WindowObject* offscreen_owner(const WindowObject* w) { return w->offscreen_owner; }
 WindowObject* system_window(const WindowObject* w) { return w->system_window; }
 WindowObject* next_sibling(const WindowObject* w) { return w->next_sibling; }
 
@@ -46,7 +46,6 @@ Value m_capture_window() { return window_language_object(capture_window); }
 }  // namespace
 
 void register_window_relation_methods(Value c) {
-    register_method0(c, "get-offscreen", relative<offscreen_owner>);
     register_method0(c, "get-system", relative<system_window>);
     register_method0(c, "get-brother", relative<next_sibling>);
     register_method0(c, "front-window", relative<window_front_child>);

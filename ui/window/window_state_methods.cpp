@@ -1,14 +1,14 @@
 // The obj-window methods over a window's state: its flags, effect and
-// click zone, content and selection, position and size, font and colours,
-// offscreens, zoom and transfer mode.
+// click zone, content and selection, position and size, font, zoom and
+// transfer mode. The flags and colours that change the look, the font's
+// setter, showing and the offscreen chain have their methods beside their
+// operations.
 #include "core/current_object.h"
 #include "graphics/fonts.h"
 #include "graphics/geometry.h"
 #include "library/classes.h"
-#include "ui/window/invalidation.h"
 #include "ui/window/symbolic_conversions.h"
 #include "ui/window/view_offscreens.h"
-#include "ui/window/visible_rects.h"
 #include "ui/window/window_methods.h"
 #include "ui/window/window_object.h"
 
@@ -27,15 +27,6 @@ Value set_flag(Value on) {
     return no_value;
 }
 
-// For the flags that change what the window shows.
-template <uint8_t WindowObject::*Flag>
-Value set_flag_and_redraw(Value on) {
-    WindowObject* w = window_of(self);
-    w->*Flag = is_true_value(on);
-    InvalRect(w, w->bounds, true);
-    return no_value;
-}
-
 template <Value WindowObject::*Field>
 Value field() {
     return window_of(self)->*Field;
@@ -43,15 +34,12 @@ Value field() {
 
 Value m_get_content() { return window_of(self)->get_content(); }
 Value m_get_selection() { return window_of(self)->get_selection(); }
-Value m_appeal() { return truth(window_of(self)->appeal()); }
 Value m_right_mouse_down(Value, Value) { return nil; }
 
 Value m_closable() {
     WindowObject* w = window_of(self);
     return truth(w->hwnd && (GetWindowLongA(w->hwnd, GWL_STYLE) & WS_SYSMENU));
 }
-
-Value m_user_visible() { return truth(window_is_user_visible(window_of(self))); }
 
 Value m_set_effect(Value effect) {
     window_of(self)->effect = effect;
@@ -82,16 +70,7 @@ Value m_set_size(Value size) {
 
 Value m_get_font() { return font_record_to_spec(window_of(self)->window_font); }
 
-Value m_set_font(Value font) {
-    WindowObject* w = window_of(self);
-    w->set_font(symbolic_font(font));
-    return no_value;
-}
 
-Value m_get_color() { return rgb_color_to_value(window_of(self)->color); }
-Value m_get_color_fore() { return rgb_color_to_value(window_of(self)->window_fore_color); }
-
-Value m_get_offscreen_level() { return make_fixnum(window_of(self)->offscreen_level); }
 Value m_get_zoom_factor() { return make_fixnum(window_of(self)->zoom_factor); }
 
 Value m_get_transfer_mode() { return long_to_value(static_cast<int32_t>(window_of(self)->get_transfer_mode())); }
@@ -107,27 +86,16 @@ Value m_set_transfer_mode(Value mode) {
 void register_window_state_methods(Value c) {
     register_method0(c, "get-content", m_get_content);
     register_method0(c, "get-selection", m_get_selection);
-    register_method0(c, "appeal", m_appeal);
     register_method2(c, "right-mouse-down", m_right_mouse_down);
     register_method0(c, "closable?", m_closable);
-    register_method0(c, "get-frame?", flag<&WindowObject::frame>);
-    register_method0(c, "get-erase?", flag<&WindowObject::erase>);
-    register_method0(c, "get-opaque?", flag<&WindowObject::opaque>);
     register_method0(c, "get-scroll?", flag<&WindowObject::scrolls>);
     register_method0(c, "get-edit?", flag<&WindowObject::edit>);
-    register_method0(c, "get-hide-on-close?", flag<&WindowObject::hide_on_close>);
-    register_method0(c, "get-visible?", flag<&WindowObject::visible>);
     register_method0(c, "get-was-visible?", flag<&WindowObject::was_visible>);
     register_method0(c, "get-floating?", flag<&WindowObject::floating>);
     register_method0(c, "get-can-double-click?", flag<&WindowObject::can_double_click>);
     register_method0(c, "active-window?", flag<&WindowObject::active>);
-    register_method0(c, "user-visible?", m_user_visible);
-    register_method1(c, "set-frame?", set_flag_and_redraw<&WindowObject::frame>);
-    register_method1(c, "set-erase?", set_flag_and_redraw<&WindowObject::erase>);
-    register_method1(c, "set-opaque?", set_flag_and_redraw<&WindowObject::opaque>);
     register_method1(c, "set-scroll?", set_flag<&WindowObject::scrolls>);
     register_method1(c, "set-edit?", set_flag<&WindowObject::edit>);
-    register_method1(c, "set-hide-on-close?", set_flag<&WindowObject::hide_on_close>);
     register_method1(c, "set-was-visible?", set_flag<&WindowObject::was_visible>);
     register_method1(c, "set-can-double-click?", set_flag<&WindowObject::can_double_click>);
     register_method0(c, "get-effect", field<&WindowObject::effect>);
@@ -140,10 +108,6 @@ void register_window_state_methods(Value c) {
     register_method0(c, "get-size-y", m_get_size_y);
     register_method1(c, "set-size", m_set_size);
     register_method0(c, "get-font", m_get_font);
-    register_method1(c, "set-font", m_set_font);
-    register_method0(c, "get-color", m_get_color);
-    register_method0(c, "get-color-fore", m_get_color_fore);
-    register_method0(c, "get-offscreen-level", m_get_offscreen_level);
     register_method0(c, "get-zoom-factor", m_get_zoom_factor);
     register_method0(c, "get-transfer-mode", m_get_transfer_mode);
     register_method1(c, "set-transfer-mode", m_set_transfer_mode);

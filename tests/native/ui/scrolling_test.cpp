@@ -96,7 +96,7 @@ TEST_F(Scrolling, ChildrenThatScrollMoveByTheWholeDeltaTheOthersStay) {
     WindowObject* p = view("p", ":size '(40 . 60)");
     // Far out, where a move cut to 16 bits would go the other way.
     WindowObject* c = view("c", ":position '(20 . 10000) :size '(5 . 5) :scroll? t", "p");
-    WindowObject* k = view("k", ":position '(5 . 5) :size '(5 . 5)", "p");
+    view("k", ":position '(5 . 5) :size '(5 . 5)", "p");
     settle();
     eval_text("(send p pixel-scroll 40000 0)");
     EXPECT_EQ(events(), "((start-scroll p) (position-update c 10000 20) (end-scroll p))");
@@ -125,6 +125,41 @@ TEST_F(Scrolling, MovedPixelsAndTheStripFilledInTheWindowColour) {
     RECT strip = map_rect_between_windows(e, sys, RECT{55, 0, 60, 40});
     EXPECT_TRUE(pending_at(sys->hwnd, strip.left, strip.top));
     EXPECT_FALSE(pending_at(sys->hwnd, strip.left - 1, strip.top));
+}
+
+TEST_F(Scrolling, PixelsMoveOnlyWhereTheViewOwnsItsBackgroundAndSomeStays) {
+    // What the paint that follows the scroll redraws of the scrolled view.
+    eval_text("(define scrolled nil)");
+    eval_text("(rec (define (paint) (if (eq? (get-name) scrolled) (note 'paint (get-update-rect nil)))))");
+    struct Case {
+        const char* properties;
+        const char* scroll;
+        const char* painted;
+    };
+    const Case cases[] = {
+        // The strip the move uncovers.
+        {":erase? t", "5 0 t", " (paint (25 0 30 20))"},
+        {":opaque? t", "0 -4 t", " (paint (0 0 30 4))"},
+        // The whole view: its background is not its own, nothing of it
+        // stays, or the pixels are not to be copied.
+        {"", "5 0 t", " (paint (0 0 30 20))"},
+        {":erase? t", "30 0 t", " (paint (0 0 30 20))"},
+        {":erase? t", "0 -20 t", " (paint (0 0 30 20))"},
+        // Not copied: painted when the pump gets to it.
+        {":erase? t", "5 0 nil", ""},
+    };
+    int x = 2;
+    for (const Case& c : cases) {
+        std::string name = "w" + std::to_string(x);
+        view(name.c_str(), std::string(":position '(5 . ") + std::to_string(x) + ") :size '(20 . 30) " + c.properties);
+        settle();
+        eval_text(("(set! scrolled '" + name + ")").c_str());
+        eval_text(("(send " + name + " scroll " + c.scroll + ")").c_str());
+        EXPECT_EQ(events(), "((start-scroll " + name + ") (end-scroll " + name + ")" + c.painted + ")")
+            << c.properties << " " << c.scroll;
+        x += 32;
+    }
+    settle();
 }
 
 TEST_F(Scrolling, WithoutDrawingAScrollOnlyInvalidates) {

@@ -132,6 +132,13 @@ TEST_F(WindowMethods, TheConventionsOfArgumentsAndAnswers) {
         {"(send v get-effect)", "()"},
         {"(send v right-mouse-down 1 2)", "()"},
         {"(send v get-content)", "()"},
+        // A count of offscreens, 0 without a chain.
+        {"(send v get-offscreen?)", "0"},
+        // A window that only hides on close is not to be destroyed.
+        {"(send v set-hide-on-close? t)", "<no-value>"},
+        {"(send v appeal)", "()"},
+        {"(send v get-visible?)", "()"},
+        {"(send s children)", "()"},
     };
     for (const auto& [form, expected] : cases) EXPECT_EQ(shown_answer(eval_text(form.c_str())), expected) << form;
 }
@@ -155,7 +162,8 @@ TEST_F(WindowMethods, EveryMethodButThreeRefusesAnUnopenedSelf) {
         "find-window", "touch-rect?", "translate", "get-syswin", "get-zoom-factor", "get-transfer-mode",
         "set-transfer-mode", "front-window", "front-windoid", "last-windoid", "next-window", "previous-window",
         "named", "children", "windoids", "find-handles-keys", "get-modal", "set-modal", "grow-setup",
-        "grow-terminate",
+        "grow-terminate", "in-close?", "get-offscreen?", "set-offscreen?", "set-offscreen-level", "get-pixel",
+        "set-color", "set-color-fore", "draw-frame",
         // The scrolling's and the events'.
         "scroll", "pixel-scroll", "get-scroll-h", "get-scroll-v", "start-scroll", "end-scroll", "line-width",
         "line-height", "page-width", "page-height", "use-copy-bits", "draw-grow-icon", "draw-scroll-arrow",
