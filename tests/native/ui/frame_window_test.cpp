@@ -91,6 +91,24 @@ TEST_F(FrameWindow, BeforeTheLanguageRunsTheCloseBoxClosesAtOnce) {
     EXPECT_FALSE(IsWindow(frame));
 }
 
+TEST_F(FrameWindow, TheBlotterTakesTheClientsSizeAndHearsTheOldOne) {
+    open_tree();
+    const RECT before = blotter->bounds;
+    SetWindowPos(client, nullptr, 0, 0, 300, 200, SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(events(), "((size-update blotter " + std::to_string(before.right - before.left) + " " +
+                            std::to_string(before.bottom - before.top) + "))");
+    for (const RECT& r : {blotter->bounds, blotter->frame_rect, blotter->view_rect}) {
+        EXPECT_EQ(r.right - r.left, 300);
+        EXPECT_EQ(r.bottom - r.top, 200);
+    }
+    SetWindowPos(client, nullptr, 0, 0, 320, 240, SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(events(), "((size-update blotter 300 200))");
+    // A minimised frame leaves the desktop as it was.
+    SendMessageA(client, WM_SIZE, SIZE_MINIMIZED, 0);
+    EXPECT_EQ(events(), "()");
+    EXPECT_EQ(blotter->bounds.right - blotter->bounds.left, 320);
+}
+
 namespace {
 
 // MDI children that answer the end of the session as told and note who
