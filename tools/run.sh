@@ -11,10 +11,10 @@ demo="$build/demo"
 mkdir -p "$demo"
 cp "$build/tolvar.exe" "$demo/tolvar.exe"
 if [ -n "$DISPLAY" ]; then
-    python3 "$root/tools/build_image.py" -o "$demo/tolvar.RI" --title "Tolvar demo" "$root/tools/demo/demo.tl"
+    python3 "$root/tools/build_image.py" -o "$demo/tolvar.RI" --title "Tolvar demo" "$root/tools/demo/demo.tl" "$root/tools/demo/window.tl"
 else
     python3 "$root/tools/build_image.py" -o "$demo/tolvar.RI" --title "Tolvar demo" \
-        "$root/tools/demo/demo.tl" "$root/tools/demo/headless.tl"
+        "$root/tools/demo/demo.tl" "$root/tools/demo/window.tl" "$root/tools/demo/headless.tl"
 fi
 
 prefix="$build/wineprefix"
