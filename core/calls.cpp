@@ -88,16 +88,12 @@ static FunctionFrame* closure_frame(Value closure) {
     return frame;
 }
 
-// The body of a call: its forms in order, the last one's value.
-static inline Value eval_body(Value body) {
+// The body of a call, whose frame f is the head of the chain: its forms in
+// order, the last one's value.
+[[gnu::always_inline]] static inline Value eval_body(Value body, FunctionFrame* f) {
     Value result = no_value;
-    for (; is_pair(body); body = cdr(body)) result = eval(car(body));
+    for (; is_pair(body); body = cdr(body)) result = eval_operand(car(body), f);
     return result;
-}
-
-// Room for n more words on the lisp stack, checked once for a run of pushes.
-static inline void reserve_lisp_stack(uint32_t n) {
-    if (lisp_stack_top + n > lisp_stack_limit) lisp_stack_exhausted();
 }
 
 // Inline in each handler, so that the mode and the closure kind are
@@ -137,13 +133,9 @@ static inline void reserve_lisp_stack(uint32_t n) {
         push_required_and_rest(header, args);
         for (; is_pair(captured); captured = cdr(captured)) push_checked(car(captured));
     }
-    uint32_t locals = header_locals(header);
-    reserve_lisp_stack(locals);
-    Value* top = lisp_stack_top;
-    for (; locals > 0; --locals) *top++ = no_value;
-    lisp_stack_top = top;
+    push_locals(header_locals(header));
     frame.link();
-    return eval_body(function_body(function));
+    return eval_body(function_body(function), &frame);
 }
 
 Value call_lambda_with_forms(Value function, Value forms) {
@@ -247,9 +239,9 @@ static inline Value gather_and_call(NativeFunction f, uint32_t descriptor, uint3
 }
 
 Value apply_primitive(Value primitive, uint32_t arguments, uint32_t mode, Value) {
-    if (mode == ARGS_FORMS) return call_primitive_with_forms(primitive, arguments);
     PrimitiveFrame frame(primitive);
     frame.link();
+    if (mode == ARGS_FORMS) return call_primitive_linked(primitive, arguments);
     uint32_t descriptor = primitive_descriptor(primitive);
     uint32_t n = descriptor & DESC_COUNT_MASK;
     if (n > 8) raise_error(ERR_TYPE, primitive);
@@ -280,21 +272,12 @@ Value apply_primitive(Value primitive, uint32_t arguments, uint32_t mode, Value)
     return call_native(f, n, a);
 }
 
-Value call_primitive_with_forms(Value primitive, Value forms) {
-    PrimitiveFrame frame(primitive);
-    frame.link();
+Value call_primitive_linked(Value primitive, Value forms) {
     uint32_t descriptor = primitive_descriptor(primitive);
     uint32_t n = descriptor & DESC_COUNT_MASK;
     NativeFunction f = primitive_function(primitive);
-    // The most frequent shapes first: all arguments in the rest (+, <, list),
-    // and one fixed argument.
     if ((descriptor & (DESC_VARIADIC | DESC_REVERSE | DESC_COUNT_MASK)) == DESC_VARIADIC) {
         return reinterpret_cast<SubrRest0>(f)(push_rest_forms(forms));
-    }
-    if ((descriptor & (DESC_VARIADIC | DESC_COUNT_MASK)) == 1) {
-        Value a = nil;
-        if (is_pair(forms)) a = eval_inline(car(forms));
-        return reinterpret_cast<Subr1>(f)(a);
     }
     if (n > 8) raise_error(ERR_TYPE, primitive);
     if (descriptor & DESC_REVERSE && descriptor & DESC_VARIADIC) {

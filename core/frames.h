@@ -39,6 +39,8 @@ public:
 
 protected:
     Frame();
+    // For a head already at hand, with its function frame.
+    Frame(Frame* head, FunctionFrame* head_function) : prev(head), function_frame(head_function) {}
     ~Frame();
     Frame(const Frame&) = delete;
     Frame& operator=(const Frame&) = delete;
@@ -85,6 +87,8 @@ public:
 class StackMarkFrame : public Frame {
 public:
     StackMarkFrame() : saved_stack_top(lisp_stack_top), slot_base(lisp_stack_top) {}
+    StackMarkFrame(Frame* head, FunctionFrame* head_function)
+        : Frame(head, head_function), saved_stack_top(lisp_stack_top), slot_base(lisp_stack_top) {}
     ~StackMarkFrame() { lisp_stack_top = saved_stack_top; }
 
     Value* saved_stack_top;
@@ -94,6 +98,8 @@ public:
 class PrimitiveFrame : public StackMarkFrame {
 public:
     explicit PrimitiveFrame(Value p = nil) : primitive(p) {}
+    PrimitiveFrame(Value p, Frame* head, FunctionFrame* head_function)
+        : StackMarkFrame(head, head_function), primitive(p) {}
     Kind kind() const override { return PRIMITIVE; }
 
     Value primitive;
@@ -106,6 +112,9 @@ public:
     FunctionFrame() : serial((frame_serial + 1) & PAYLOAD_MASK) {
         frame_serial = serial;
         function_frame = this;
+    }
+    explicit FunctionFrame(Frame* head) : StackMarkFrame(head, this), serial((frame_serial + 1) & PAYLOAD_MASK) {
+        frame_serial = serial;
     }
     ~FunctionFrame() {
         if (trail_mark) trail_top = trail_mark;
@@ -130,6 +139,7 @@ public:
 class ContextFrame : public Frame {
 public:
     ContextFrame() : saved_self(self) {}
+    ContextFrame(Frame* head, FunctionFrame* head_function) : Frame(head, head_function), saved_self(self) {}
     ~ContextFrame() { restore_current_object(saved_self); }
     Kind kind() const override { return CONTEXT; }
 

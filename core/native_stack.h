@@ -17,9 +17,14 @@ void note_native_stack_bounds();
 
 [[noreturn]] void native_stack_exhausted();
 
+// here: the address of any local of the caller (the caller's frame need not
+// keep a frame pointer for it).
+inline void check_native_stack(const void* here) {
+    if (static_cast<const uint8_t*>(here) < native_stack_floor) native_stack_exhausted();
+}
 inline void check_native_stack() {
-    uint8_t* here = static_cast<uint8_t*>(__builtin_frame_address(0));
-    if (here < native_stack_floor) native_stack_exhausted();
+    int here;
+    check_native_stack(&here);
 }
 
 // Every push of the lisp stack is checked against its limit.
@@ -27,6 +32,19 @@ inline void check_native_stack() {
 inline void push_checked(Value v) {
     if (lisp_stack_top >= lisp_stack_limit) lisp_stack_exhausted();
     *lisp_stack_top++ = v;
+}
+
+// Room for n more words, checked once for a run of pushes.
+inline void reserve_lisp_stack(uint32_t n) {
+    if (lisp_stack_top + n > lisp_stack_limit) lisp_stack_exhausted();
+}
+
+// The unset locals of a call: n words of no value.
+inline void push_locals(uint32_t n) {
+    reserve_lisp_stack(n);
+    Value* top = lisp_stack_top;
+    for (; n > 0; --n) *top++ = no_value;
+    lisp_stack_top = top;
 }
 
 }  // namespace tolvar

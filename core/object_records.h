@@ -4,6 +4,7 @@
 // pointer is valid until the next allocation.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -89,6 +90,13 @@ inline Value load_value(const uint8_t* at) {
     Value v;
     std::memcpy(&v, at, 4);
     return v;
+}
+
+// The override list of a class or an instance: the third word of either
+// record.
+static_assert(offsetof(ClassRecord, overrides) == offsetof(InstanceHeader, overrides));
+inline Value object_overrides(Value object) {
+    return load_value(cell_data_bytes(object) + offsetof(InstanceHeader, overrides));
 }
 inline void store_value(uint8_t* at, Value v) { std::memcpy(at, &v, 4); }
 

@@ -36,6 +36,23 @@ Value register_subr_rest0(const char* n, SubrRest0 f, uint32_t flags) { return s
 Value register_subr_rest1(const char* n, SubrRest1 f, uint32_t flags) { return subr(n, f, DESC_VARIADIC | 1 | flags); }
 Value register_subr_rest2(const char* n, SubrRest2 f, uint32_t flags) { return subr(n, f, DESC_VARIADIC | 2 | flags); }
 
+IntegerPairSlot integer_pair_slots[INTEGER_PAIR_SLOTS];
+static uint32_t integer_pair_count = 0;
+
+void set_integer_pair_entry(NativeFunction primitive, IntegerPairEntry entry) {
+    uint32_t i = integer_pair_home(primitive);
+    for (; integer_pair_slots[i].primitive; i = (i + 1) % INTEGER_PAIR_SLOTS) {
+        if (integer_pair_slots[i].primitive == primitive) {
+            integer_pair_slots[i].entry = entry;
+            return;
+        }
+    }
+    // A primitive beyond the table's half keeps its ordinary call only.
+    if (2 * (integer_pair_count + 1) > INTEGER_PAIR_SLOTS) return;
+    ++integer_pair_count;
+    integer_pair_slots[i] = {primitive, entry};
+}
+
 Value register_special(const char* name, SpecialFunction f, uint32_t flags) {
     return register_primitive(name, reinterpret_cast<NativeFunction>(f), flags, T_SPECIAL);
 }

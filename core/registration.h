@@ -35,9 +35,37 @@ using SubrRest2 = Value (*)(Value, Value, Value* rest);
 // Special primitives get their argument list unevaluated.
 using SpecialFunction = Value (*)(Value forms);
 
-inline uint32_t primitive_descriptor(Value primitive) { return payload_of(cell_of(primitive)->word0); }
-inline NativeFunction primitive_function(Value primitive) {
+[[gnu::always_inline]] inline uint32_t primitive_descriptor(Value primitive) { return payload_of(cell_of(primitive)->word0); }
+[[gnu::always_inline]] inline NativeFunction primitive_function(Value primitive) {
     return reinterpret_cast<NativeFunction>(cell_of(primitive)->word1);
+}
+
+// A variadic primitive may have a two-integer entry: eval calls it in place
+// of the primitive when a call gives exactly two argument forms whose values
+// are both integers, with those two values, and answers what it answers,
+// which must be what the primitive answers for them. No argument vector is
+// built and no frame entered for it; it may allocate.
+using IntegerPairEntry = Value (*)(Value a, Value b);
+void set_integer_pair_entry(NativeFunction primitive, IntegerPairEntry entry);
+
+// The entries by primitive, open addressing on the function's address;
+// never more than half full, so that a probe ends at an empty slot.
+struct IntegerPairSlot {
+    NativeFunction primitive;
+    IntegerPairEntry entry;
+};
+constexpr uint32_t INTEGER_PAIR_SLOTS = 32;
+extern IntegerPairSlot integer_pair_slots[INTEGER_PAIR_SLOTS];
+
+[[gnu::always_inline]] inline uint32_t integer_pair_home(NativeFunction primitive) {
+    return (reinterpret_cast<uintptr_t>(primitive) >> 4) % INTEGER_PAIR_SLOTS;
+}
+[[gnu::always_inline]] inline IntegerPairEntry integer_pair_entry(NativeFunction primitive) {
+    for (uint32_t i = integer_pair_home(primitive);; i = (i + 1) % INTEGER_PAIR_SLOTS) {
+        const IntegerPairSlot& slot = integer_pair_slots[i];
+        if (slot.primitive == primitive) return slot.entry;
+        if (!slot.primitive) return nullptr;
+    }
 }
 
 // The general form: makes the cell and defines the name with it (tag 12

@@ -13,7 +13,35 @@ namespace tolvar {
 
 DeferredThrow deferred_throw;
 
+// The method the selector names for self, just bound, and its call with the
+// argument vector. A selector symbol is looked up without the boundness
+// test, so that a method only one class defines is found from any
+// receiver.
+[[gnu::always_inline]] static inline Value apply_selector(Value selector, const Value* vector) {
+    Value method;
+    if (!is_symbol(selector)) method = eval(selector);
+    else if (self == no_current_object) method = symbol_global_value(selector);
+    else if (!object_value_without_slot(symbol_record(selector), &method)) method = object_symbol_value(selector);
+    if (tag_of(method) == T_FUNCTION) return call_lambda_with_vector(method, vector);
+    return apply_by_tag(method, reinterpret_cast<uint32_t>(vector), ARGS_VECTOR, selector);
+}
+
+Value send_forms(Value word, Value forms, Frame* head) {
+    FunctionFrame* f = head->function_frame;
+    PrimitiveFrame frame(word, head, f);
+    Value object = eval_in(form_first(forms), f);
+    Value selector = form_first(form_rest(forms));
+    ShortVector few;
+    const Value* vector = gather_argument_vector(form_rest(form_rest(forms)), f, few);
+    frame.link();
+    ContextFrame context(&frame, f);
+    context.link();
+    set_current_object(object);
+    return apply_selector(selector, vector);
+}
+
 Value eval_send(Value word, uint32_t arguments, uint32_t mode, Value) {
+    if (mode == ARGS_FORMS) return send_forms(word, arguments, frame_chain_head);
     PrimitiveFrame frame(word);
     Value object, selector;
     const Value* vector;
@@ -38,14 +66,7 @@ Value eval_send(Value word, uint32_t arguments, uint32_t mode, Value) {
     ContextFrame context;
     context.link();
     set_current_object(object);
-    // A selector symbol is looked up without the boundness test, so that a
-    // method only one class defines is found from any receiver.
-    Value method;
-    if (!is_symbol(selector)) method = eval(selector);
-    else if (self == no_current_object) method = symbol_global_value(selector);
-    else method = object_symbol_value(selector);
-    if (apply_table[tag_of(method)] == apply_lambda) return call_lambda_with_vector(method, vector);
-    return apply_by_tag(method, reinterpret_cast<uint32_t>(vector), ARGS_VECTOR, selector);
+    return apply_selector(selector, vector);
 }
 
 Value send_to_object_vector(Value receiver, Value selector, const Value* arguments) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/eval.h"
+#include "core/frames.h"
 
 namespace tolvar {
 
@@ -24,5 +25,8 @@ void rethrow_deferred_throw();
 void defer_current_exception();
 
 Value eval_send(Value word, uint32_t arguments, uint32_t mode, Value form);
+// The send of a call from eval, (send object selector argument...): word
+// is the send word, forms the rest of the form, head the chain's head.
+[[gnu::regparm(3)]] Value send_forms(Value word, Value forms, Frame* head);
 
 }  // namespace tolvar

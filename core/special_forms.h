@@ -8,6 +8,31 @@
 
 namespace tolvar {
 
+// The tags of the special-form words (32-54 but for the value tags 35 and
+// 51 and the header tag 53).
+enum SpecialFormTag : uint32_t {
+    FORM_QUOTE = 32,
+    FORM_IF = 33,
+    FORM_WHEN = 34,
+    FORM_COND = 36,
+    FORM_SET = 37,
+    FORM_NEW_CLAUSE = 38,
+    FORM_CASE = 39,
+    FORM_REPEAT = 40,
+    FORM_UNTIL = 41,
+    FORM_WHILE = 42,
+    FORM_BEGIN = 43,
+    FORM_OR = 44,
+    FORM_AND = 45,
+    FORM_LAMBDA = 46,
+    FORM_SEND = 47,
+    FORM_GAMMA = 48,
+    FORM_SYNTAX = 49,
+    FORM_FLUID_LET = 50,
+    FORM_SYNTAX_GAMMA = 52,
+    FORM_LET = 54,
+};
+
 // The handler of a special-form tag (32-54), null for the value tags there.
 ApplyHandler special_form_handler(uint32_t tag);
 // The handler of if, which eval also carries out in place.

@@ -104,7 +104,9 @@ constexpr Value make_fixnum(int32_t n) { return make_value(T_INTEGER, static_cas
 constexpr int32_t fixnum_payload(Value v) { return static_cast<int32_t>(v << 8) >> 8; }
 constexpr bool is_fixnum(Value v) { return tag_of(v) == T_INTEGER; }
 
-constexpr bool is_pair(Value v) { return tag_of(v) == T_LIST && payload_of(v) != 0; }
+// Tag 63 with a payload other than 0, as one unsigned comparison of the
+// word without the two bits above the tag.
+constexpr bool is_pair(Value v) { return (v & ~WORD0_FLAGS) - (nil + 1) < PAYLOAD_MASK; }
 constexpr bool is_symbol(Value v) { return tag_of(v) == T_SYMBOL; }
 constexpr bool is_string(Value v) { return tag_of(v) == T_STRING; }
 
@@ -117,13 +119,13 @@ static_assert(sizeof(Cell) == 8);
 
 extern uint8_t* cell_base;  // address of cell 0 (never allocated)
 
-inline Cell* cell_at(uint32_t offset) { return reinterpret_cast<Cell*>(cell_base + offset); }
-inline Cell* cell_of(Value v) { return cell_at(payload_of(v)); }
+[[gnu::always_inline]] inline Cell* cell_at(uint32_t offset) { return reinterpret_cast<Cell*>(cell_base + offset); }
+[[gnu::always_inline]] inline Cell* cell_of(Value v) { return cell_at(payload_of(v)); }
 inline uint32_t cell_offset(const Cell* c) { return static_cast<uint32_t>(reinterpret_cast<const uint8_t*>(c) - cell_base); }
 
 // Word 0 read as a value, with the mark and permanent bits masked off.
-inline Value car(Value pair) { return cell_of(pair)->word0 & ~WORD0_FLAGS; }
-inline Value cdr(Value pair) { return cell_of(pair)->word1; }
+[[gnu::always_inline]] inline Value car(Value pair) { return cell_of(pair)->word0 & ~WORD0_FLAGS; }
+[[gnu::always_inline]] inline Value cdr(Value pair) { return cell_of(pair)->word1; }
 // The first element and the rest of a form; a form that lacks the part
 // gives nil (the reserved cell behind nil is never read).
 inline Value form_first(Value v) { return is_pair(v) ? car(v) : nil; }

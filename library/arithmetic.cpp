@@ -60,15 +60,18 @@ static inline bool two_integers(const Value* args) {
 }
 static inline Value integer_result(int32_t n) { return fits_fixnum(n) ? make_fixnum(n) : long_to_value(n); }
 
+static Value plus_integers(Value a, Value b) { return integer_result(fixnum_payload(a) + fixnum_payload(b)); }
+static Value minus_integers(Value a, Value b) { return integer_result(fixnum_payload(a) - fixnum_payload(b)); }
+
 static Value p_plus(Value* args) {
-    if (two_integers(args)) return integer_result(fixnum_payload(args[0]) + fixnum_payload(args[1]));
+    if (two_integers(args)) return plus_integers(args[0], args[1]);
     return number_value(sum_of(args));
 }
 static Value p_times(Value* args) { return number_value(product_of(args)); }
 
 static Value p_minus(Value* args) {
     if (args[0] == end_marker) raise_error(ERR_TYPE, nil);
-    if (two_integers(args)) return integer_result(fixnum_payload(args[0]) - fixnum_payload(args[1]));
+    if (two_integers(args)) return minus_integers(args[0], args[1]);
     Number a = read_number(args[0]);
     if (args[1] == end_marker) {
         if (a.kind == Number::SIGNED) return long_to_value(static_cast<int32_t>(0u - a.bits));
@@ -178,6 +181,8 @@ void register_arithmetic() {
     register_subr_rest0("+", p_plus);
     register_subr_rest0("*", p_times);
     register_subr_rest0("-", p_minus);
+    set_integer_pair_entry(reinterpret_cast<NativeFunction>(p_plus), plus_integers);
+    set_integer_pair_entry(reinterpret_cast<NativeFunction>(p_minus), minus_integers);
     register_subr_rest0("/", p_divide);
     register_subr1("abs", p_abs);
     register_subr2("relate", p_relate);

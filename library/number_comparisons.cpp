@@ -54,6 +54,10 @@ static const Value* last_of(const Value* args) {
 
 // Every neighbouring pair, from the last pair to the first. Inline in each
 // comparison, so that the relation is a constant there.
+template <Relation r> static Value relate_integers(Value a, Value b) {
+    return holds(r, fixnum_payload(a), fixnum_payload(b)) ? t_object : nil;
+}
+
 [[gnu::always_inline]] static inline Value compare(Relation r, const Value* args) {
     // Two integers, the most frequent case (an integer is never the end
     // marker, so each test may read the next word).
@@ -124,6 +128,12 @@ void register_number_tests() {
     register_subr_rest0(">=", p_at_least);
     register_subr_rest0("=", p_equal);
     register_subr_rest0("/=", p_not_equal);
+    set_integer_pair_entry(reinterpret_cast<NativeFunction>(p_greater), relate_integers<GREATER>);
+    set_integer_pair_entry(reinterpret_cast<NativeFunction>(p_less), relate_integers<LESS>);
+    set_integer_pair_entry(reinterpret_cast<NativeFunction>(p_at_most), relate_integers<AT_MOST>);
+    set_integer_pair_entry(reinterpret_cast<NativeFunction>(p_at_least), relate_integers<AT_LEAST>);
+    set_integer_pair_entry(reinterpret_cast<NativeFunction>(p_equal), relate_integers<EQUAL>);
+    set_integer_pair_entry(reinterpret_cast<NativeFunction>(p_not_equal), relate_integers<NOT_EQUAL>);
     register_subr_rest0("max", p_max);
     register_subr_rest0("min", p_min);
 }

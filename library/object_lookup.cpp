@@ -14,8 +14,6 @@
 
 namespace tolvar {
 
-static Value object_overrides(Value object) { return load_value(cell_data_bytes(object) + 8); }
-
 // The override association of the symbol, or nil.
 static Value find_override(Value symbol) {
     for (Value o = object_overrides(self); is_pair(o); o = cdr(o)) {
