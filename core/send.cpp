@@ -119,6 +119,20 @@ void rethrow_deferred_throw() {
     throw_to_tag(t.tag, t.value);
 }
 
+ThrowsOfACall::ThrowsOfACall() : tag_(deferred_throw.tag), value_(deferred_throw.value) { deferred_throw = {nil, nil}; }
+
+ThrowsOfACall::~ThrowsOfACall() {
+    if (deferred_throw.tag == nil) deferred_throw = {tag_, value_};
+}
+
+void ThrowsOfACall::throw_what_was_deferred() {
+    if (deferred_throw.tag == nil) return;
+    // The later throw is the one thrown; the earlier is dropped.
+    tag_ = nil;
+    value_ = nil;
+    rethrow_deferred_throw();
+}
+
 Value apply_object(Value object, uint32_t arguments, uint32_t mode, Value) {
     check_native_stack();
     ContextFrame frame;

@@ -15,6 +15,7 @@
 #include "core/registration.h"
 #include "core/host.h"
 #include "core/seams.h"
+#include "core/send.h"
 #include "core/strings.h"
 #include "system/file_types.h"
 #include "system/pathnames.h"
@@ -132,6 +133,7 @@ int CALLBACK browse_folder_callback(HWND window, UINT message, LPARAM, LPARAM ar
     try {
         if (message == BFFM_INITIALIZED) SendMessageA(window, BFFM_SETSELECTIONA, TRUE, argument);
     } catch (...) {
+        defer_current_exception();
     }
     return 0;
 }

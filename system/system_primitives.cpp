@@ -6,6 +6,7 @@
 #include "core/host.h"
 #include "core/registration.h"
 #include "core/seams.h"
+#include "core/send.h"
 #include "core/strings.h"
 #include "core/value_text.h"
 #include "system/modules.h"
@@ -42,8 +43,9 @@ static RECT desktop_rect() {
 static Value p_desktop_frame_width() { return make_fixnum(desktop_rect().right - desktop_rect().left); }
 static Value p_desktop_frame_height() { return make_fixnum(desktop_rect().bottom - desktop_rect().top); }
 
+// The windows resized meanwhile are told; a throw they defer leaves here.
 static Value show_frame(int how) {
-    if (frame_window) ShowWindow(static_cast<HWND>(frame_window), how);
+    if (frame_window) windows_call([&] { ShowWindow(static_cast<HWND>(frame_window), how); });
     return no_value;
 }
 static Value p_desktop_minimize() { return show_frame(SW_SHOWMINIMIZED); }

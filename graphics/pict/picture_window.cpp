@@ -45,10 +45,8 @@ LRESULT CALLBACK picture_window_proc(HWND window, UINT message, WPARAM wparam, L
         }
         default: return DefMDIChildProcA(window, message, wparam, lparam);
         }
-    } catch (const thrower& t) {
-        deferred_throw = {t.tag, t.value};
     } catch (...) {
-        deferred_throw = {sym_toplevel, nil};
+        defer_current_exception();
     }
     return 0;
 }

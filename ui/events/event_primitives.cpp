@@ -17,6 +17,7 @@
 #include "ui/events/frame_window.h"
 #include "ui/events/keyboard_focus.h"
 #include "ui/events/menu_commands.h"
+#include "ui/events/message_symbols.h"
 #include "ui/events/painting.h"
 #include "ui/events/window_procedure.h"
 #include "ui/modules.h"
@@ -122,6 +123,7 @@ Value m_update_offscreen() {
 
 void events_module_init() {
     for (const char* name : event_selectors) define_global(name, no_value);
+    intern_message_symbols();
     define_global("Appl", nil);
     define_global("InQuit?", nil);
     register_window_classes();

@@ -12,7 +12,9 @@ void set_dialog_params(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2, 
 const char* dialog_param(int k);
 
 // Runs the dialog resource and answers the id of the control that ended it,
-// 0 when it was closed, 0xFFFF when it could not be opened.
+// 0 when it was closed, 0xFFFF when it could not be opened. Meanwhile the
+// frame's owned windows are disabled and activations leave the window
+// trees as they are (activation_enabled, put back after: dialogs nest).
 uint16_t modal_dialog(int resource_id, int unused = 0);
 
 // Replaces the markers ^0..^3 of a control text in place; the text stays

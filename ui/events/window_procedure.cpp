@@ -2,6 +2,7 @@
 
 #include "core/eval.h"
 #include "core/send.h"
+#include "ui/events/window_messages.h"
 #include "library/native_links.h"
 #include "ui/window/hit_testing.h"
 #include "ui/events/painting.h"
@@ -31,17 +32,6 @@ WindowObject* window_object_of_hwnd(HWND hwnd) {
 }
 
 namespace {
-
-// Protected sends to a window's language object.
-template <typename... A>
-Value tell(WindowObject* w, Value selector, A... arguments) {
-    return send_to_object_protected(w->language_object, selector, arguments...);
-}
-
-
-LRESULT default_processing(WNDPROC default_proc, HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-    return CallWindowProcA(default_proc, hwnd, message, wparam, lparam);
-}
 
 // The window procedure's rows; a send may destroy the window, so each row
 // that goes on after one finds the window again from its native window.
@@ -111,6 +101,30 @@ LRESULT dispatch_window_message(WNDPROC default_proc, HWND hwnd, UINT message, W
             activate_window_tree(w);
         }
         return 0;
+    case WM_QUERYENDSESSION:
+        return 1;
+    case WM_GETMINMAXINFO:
+        return size_limits_message(default_proc, hwnd, wparam, lparam);
+    case WM_CHAR:
+        return character_message(default_proc, hwnd, wparam, lparam);
+    case WM_COMMAND:
+        return command_message(default_proc, hwnd, wparam, lparam);
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        return scroll_bar_message(hwnd, message, wparam, lparam);
+    case WM_MOUSEMOVE:
+    case WM_SYNTHETIC_MOUSE_MOVE:
+        return mouse_move_message(hwnd, message, lparam);
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+        return mouse_press_message(default_proc, hwnd, message, wparam, lparam);
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+        return mouse_release_message(default_proc, hwnd, message, wparam, lparam);
+    case WM_MOUSEWHEEL:
+        return wheel_message(hwnd, wparam);
     default:
         break;
     }
@@ -122,12 +136,7 @@ LRESULT dispatch_window_message(WNDPROC default_proc, HWND hwnd, UINT message, W
 LRESULT common_window_proc(WNDPROC default_proc, HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     // A window destroyed by what a message runs stays readable to the end.
     TreeWalk walk;
-    try {
-        return dispatch_window_message(default_proc, hwnd, message, wparam, lparam);
-    } catch (...) {
-        defer_current_exception();
-        return 0;
-    }
+    return callback_entry<LRESULT>(0, [&] { return dispatch_window_message(default_proc, hwnd, message, wparam, lparam); });
 }
 
 LRESULT CALLBACK blotter_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -195,7 +204,8 @@ void set_window_under_mouse(WindowObject* window) {
         end_mouse_press();
         if (object_opened(previous->language_object) && !previous->closing) tell(previous, wsym.exit_mouse);
     }
-    if (window) tell(window, wsym.enter_mouse);
+    // Unless exit-mouse destroyed it, or put another in its place.
+    if (window && window == window_under_mouse) tell(window, wsym.enter_mouse);
 }
 
 void check_drag_start(WindowObject* window, int32_t x, int32_t y) {

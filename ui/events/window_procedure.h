@@ -21,6 +21,10 @@ namespace tolvar {
 
 class WindowObject;
 
+// Posted by flush_mouse_messages: the window reports where the cursor is,
+// moved or not.
+constexpr UINT WM_SYNTHETIC_MOUSE_MOVE = WM_USER + 2;
+
 // The window property that links a native window to its object.
 constexpr const char* WINDOW_PROPERTY = "TolvarObjectHI";
 void attach_window_object(HWND hwnd, WindowObject* window);

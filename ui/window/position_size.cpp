@@ -3,6 +3,7 @@
 #include "core/current_object.h"
 #include "core/eval.h"
 #include "core/host.h"
+#include "core/send.h"
 #include "graphics/geometry.h"
 #include "library/classes.h"
 #include "ui/events/scrolling.h"
@@ -30,6 +31,12 @@ static void invalidate_area(WindowObject* w) {
     InvalRect(w, w->bounds, true);
 }
 
+// The window procedures of what moves run inside: a throw they defer
+// leaves the operation.
+static void move_window(HWND hwnd, int x, int y, int width, int height, bool repaint) {
+    windows_call([&] { MoveWindow(hwnd, x, y, width, height, repaint); });
+}
+
 // The outer rectangle of a native window in the client coordinates of
 // another (the frame, or a view's parent).
 static RECT outer_rect_in(HWND hwnd, HWND in) {
@@ -55,12 +62,12 @@ void WindowObject::set_position(int32_t x, int32_t y) {
             POINT origin{0, 0};
             MapWindowPoints(hwnd, parent->hwnd, &origin, 1);
             RECT outer = outer_rect_in(hwnd, static_cast<HWND>(frame_window));
-            MoveWindow(hwnd, outer.left + x - origin.x, outer.top + y - origin.y, outer.right - outer.left,
+            move_window(hwnd, outer.left + x - origin.x, outer.top + y - origin.y, outer.right - outer.left,
                        outer.bottom - outer.top, TRUE);
         } else {
             RECT outer;
             GetWindowRect(hwnd, &outer);
-            MoveWindow(hwnd, x, y, outer.right - outer.left, outer.bottom - outer.top, FALSE);
+            move_window(hwnd, x, y, outer.right - outer.left, outer.bottom - outer.top, FALSE);
         }
     }
     invalidate_area(this);
@@ -79,16 +86,16 @@ void WindowObject::set_size(int32_t width, int32_t height) {
         if (!frame || (GetWindowPlacement(frame, &placement) && placement.showCmd == SW_SHOWMAXIMIZED)) return;
         RECT r;
         GetWindowRect(frame, &r);
-        MoveWindow(frame, r.left, r.top, r.right - r.left + width - now.x, r.bottom - r.top + height - now.y, TRUE);
+        move_window(frame, r.left, r.top, r.right - r.left + width - now.x, r.bottom - r.top + height - now.y, TRUE);
     } else if (hwnd && !view) {
         RECT outer = outer_rect_in(hwnd, static_cast<HWND>(frame_window));
         RECT client;
         GetClientRect(hwnd, &client);
-        MoveWindow(hwnd, outer.left, outer.top, width + (outer.right - outer.left) - client.right,
+        move_window(hwnd, outer.left, outer.top, width + (outer.right - outer.left) - client.right,
                    height + (outer.bottom - outer.top) - client.bottom, TRUE);
     } else if (hwnd) {
         RECT outer = outer_rect_in(hwnd, parent->hwnd);
-        MoveWindow(hwnd, outer.left, outer.top, width, height, FALSE);
+        move_window(hwnd, outer.left, outer.top, width, height, FALSE);
     }
     if (view) InvalRect(this, bounds, true);
 }

@@ -5,6 +5,7 @@
 #include "core/collector.h"
 #include "core/errors.h"
 #include "core/eval.h"
+#include "core/send.h"
 #include "core/symbols.h"
 #include "library/native_links.h"
 #include "ui/window/window_tree.h"
@@ -63,7 +64,7 @@ void WindowObject::load_from_pathname(Value pathname) {
 }
 
 void WindowObject::show_native(bool shown) {
-    if (hwnd) ShowWindow(hwnd, shown ? SW_SHOW : SW_HIDE);
+    if (hwnd) windows_call([&] { ShowWindow(hwnd, shown ? SW_SHOW : SW_HIDE); });
 }
 
 WindowObject* window_of(Value language_object) {

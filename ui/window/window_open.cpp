@@ -12,6 +12,7 @@
 #include "core/eval.h"
 #include "core/host.h"
 #include "core/rooted_value.h"
+#include "core/send.h"
 #include "core/strings.h"
 #include "graphics/geometry.h"
 #include "library/native_links.h"
@@ -226,6 +227,10 @@ void window_open(WindowObject* w) {
     if (w->hwnd) attach_window_object(w->hwnd, w);
 }
 
-void WindowObject::open() { window_open(this); }
+// What the window procedures defer while the window is made is thrown
+// once it is open.
+void WindowObject::open() {
+    windows_call([&] { window_open(this); });
+}
 
 }  // namespace tolvar

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/eval.h"
+#include "core/send.h"
 #include "ui/events/window_procedure.h"
 #include "ui/window/invalidation.h"
 #include "ui/window/window_symbols.h"
@@ -51,7 +52,7 @@ WindowObject* window_back_child(const WindowObject* w) { return last_child_where
 
 
 static void restack(WindowObject* window, HWND after) {
-    if (window->hwnd) SetWindowPos(window->hwnd, after, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+    if (window->hwnd) windows_call([&] { SetWindowPos(window->hwnd, after, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE); });
 }
 
 static HWND mdi_client() { return root_window ? root_window->hwnd : nullptr; }
@@ -66,7 +67,9 @@ void window_send_behind(WindowObject* window, WindowObject* other) {
     restack(window, other->hwnd);
     if (active_system) {
         WindowObject* front = window_front_child(blotter_window);
-        if (front && front->hwnd) SendMessageA(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(front->hwnd), 0);
+        if (front && front->hwnd) {
+            windows_call([&] { SendMessageA(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(front->hwnd), 0); });
+        }
         return;
     }
     if (!window_is_view(window)) return;

@@ -135,3 +135,26 @@ TEST(DialogParams, MarkersAreReplacedInOrderAndStayWithinTheBuffer) {
     substitute_dialog_params(big);
     EXPECT_EQ(std::string(big), long_text);
 }
+
+TEST(DialogParams, AReplacementThatDoesNotFitLeavesItsMarkerAndTheSearchGoesOnAfterIt) {
+    // The text: k characters, ^0, then -^1 with parameter 1 "x"; parameter 0
+    // has n characters. A text stays under 1024 bytes: 1023 characters at
+    // most.
+    struct Case {
+        size_t k, n;
+        bool fits;
+    };
+    const Case cases[] = {{1000, 20, true}, {1000, 21, false}, {1018, 0, true}, {10, 255, true}, {800, 255, false}};
+    for (const Case& c : cases) {
+        std::string param(c.n, 'p');
+        auto p0 = counted(param.c_str()), p1 = counted("x");
+        set_dialog_params(p0.c_str(), p1.c_str(), nullptr, nullptr);
+        // Past the terminator, markers the search must never reach.
+        char text[1024];
+        for (size_t i = 0; i < sizeof text; i += 2) std::memcpy(text + i, "^1", 2);
+        std::string original = std::string(c.k, 'a') + "^0-^1";
+        std::strcpy(text, original.c_str());
+        substitute_dialog_params(text);
+        EXPECT_EQ(std::string(text), std::string(c.k, 'a') + (c.fits ? param : "^0") + "-x") << c.k << " " << c.n;
+    }
+}

@@ -46,8 +46,9 @@ static const char* const prelude[] = {
     " (define (mouse-move-system _x _y) (note 'mouse-move-system (get-name) _x _y))"
     " (define (mouse-drag-system _x _y _dx _dy) (note 'mouse-drag-system (get-name) _x _y _dx _dy))"
     " (define (ready-mouse-drag? _x _y) (note 'ready-mouse-drag? (get-name) _x _y) ready-drag)"
-    " (define (get-draggable? _x _y) (note 'get-draggable? (get-name) _x _y) draggable)"
-    " (define (grow-rect-limits) nil))",
+    " (define (get-draggable? _x _y) (note 'get-draggable? (get-name) _x _y) draggable))",
+    "(define grow-limits nil)",
+    "(rec (define (grow-rect-limits) grow-limits))",
     // What the painting and the showing send, quietly.
     "(rec (define (window-paint) nil) (define (frame-width) 1) (define (edit-paint) nil) (define (copy-offscreen _r) nil)"
     " (define (show-event) nil) (define (hide-event) nil))",

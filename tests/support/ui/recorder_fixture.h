@@ -10,7 +10,8 @@
 // mouse-reposition, activate-cursor, mouse-move-system, mouse-drag-system,
 // ready-mouse-drag?, get-draggable? (these two answer the globals
 // ready-drag and draggable) and, through (record-activation w), activate
-// and deactivate.
+// and deactivate. grow-rect-limits answers the global grow-limits (nil),
+// unlogged: every move of a system window asks it.
 #pragma once
 
 #include <string>
