@@ -9,10 +9,13 @@
 #include "core/host.h"
 #include "core/send.h"
 #include "core/symbols.h"
+#include "graphics/colours.h"
 #include "graphics/cursors.h"
+#include "graphics/geometry.h"
 #include "system/sound_playback.h"
 #include "ui/events/menu_commands.h"
 #include "ui/events/window_procedure.h"
+#include "ui/window/show_hide.h"
 #include "ui/window/window_symbols.h"
 #include "ui/window/window_tree.h"
 
@@ -36,8 +39,42 @@ static void blotter_takes_client_size(HWND client) {
     if (blotter_window == b) b->previous_rect = b->bounds;
 }
 
+// The desktop's look: black until the blotter is opened, then the colour
+// of the blotter while it is shown; false leaves the client's own.
+static bool erase_client_background(HWND client, HDC dc) {
+    HBRUSH brush = nullptr;
+    if (black_client_until_first_window) {
+        brush = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    } else if (blotter_window && blotter_window->visible) {
+        brush = CreateSolidBrush(rgb_high_bytes(blotter_window->color));
+    } else {
+        return false;
+    }
+    RECT r;
+    GetClientRect(client, &r);
+    int previous_mode = SetROP2(dc, R2_COPYPEN);
+    FillRect(dc, &r, brush);
+    SetROP2(dc, previous_mode);
+    if (!black_client_until_first_window) DeleteObject(brush);
+    return true;
+}
+
 static LRESULT CALLBACK mdi_client_proc(HWND client, UINT message, WPARAM wparam, LPARAM lparam) {
     try {
+        switch (message) {
+        case WM_ERASEBKGND:
+            if (erase_client_background(client, reinterpret_cast<HDC>(wparam))) return 0;
+            break;
+        // The client carries the root's object: its mouse messages are the
+        // window tree's.
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_LBUTTONDBLCLK:
+            return common_window_proc(previous_client_proc, client, message, wparam, lparam);
+        default:
+            break;
+        }
         if (message == WM_SIZE && wparam != SIZE_MINIMIZED && blotter_window) blotter_takes_client_size(client);
         return CallWindowProcA(previous_client_proc, client, message, wparam, lparam);
     } catch (...) {
@@ -72,7 +109,50 @@ static void destroy_mdi_children() {
     }
 }
 
-// No exception may leave toward Windows.
+// The frame's close box, once the image runs: refused while a quit runs;
+// else the modal window is closed first (unless it is answering a close
+// already), then the image's do-quit decides: no value keeps the frame,
+// which the quit itself destroys.
+static bool frame_close_refused() {
+    if (is_true_value(symbol_global_value(define_global("InQuit?", nil)))) return true;
+    WindowObject* modal = blotter_window ? blotter_window->modal_window : nullptr;
+    if (modal && !close_in_progress(modal)) modal->close();
+    return send_to_object_protected(no_current_object, define_global("do-quit", no_value)) == no_value;
+}
+
+// Logging off or shutting down asks the MDI children that have no owner,
+// front to back, and stops at the first refusal.
+static LRESULT ask_children_end_session(WPARAM wparam, LPARAM lparam) {
+    HWND client = static_cast<HWND>(mdi_client_window);
+    if (!client) return 1;
+    for (HWND h = GetWindow(client, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+        if (!GetWindow(h, GW_OWNER) && !SendMessageA(h, WM_QUERYENDSESSION, wparam, lparam)) return 0;
+    }
+    return 1;
+}
+
+// A list of four integers.
+static bool is_integer_rect(Value v) {
+    for (int i = 0; i < 4; ++i, v = cdr(v)) {
+        if (!is_pair(v) || !is_fixnum(car(v))) return false;
+    }
+    return v == nil;
+}
+
+// The frame's tracking limits are the blotter's grow-rect-limits, taken as
+// outer sizes: (min-width min-height max-width max-height).
+static void blotter_track_limits(MINMAXINFO* info) {
+    if (!blotter_window) return;
+    Value limits =
+        send_to_object_protected(blotter_window->language_object, define_global("grow-rect-limits", no_value));
+    if (!is_integer_rect(limits)) return;
+    RECT r = rect_from_value(limits);
+    info->ptMinTrackSize = POINT{r.left, r.top};
+    info->ptMaxTrackSize = POINT{r.right, r.bottom};
+}
+
+// No exception may leave toward Windows: what a message throws is thrown
+// again by the pump after the dispatch, as in the windows of the tree.
 static LRESULT CALLBACK frame_window_proc(HWND frame, UINT message, WPARAM wparam, LPARAM lparam) {
     try {
         HWND client = static_cast<HWND>(mdi_client_window);
@@ -88,10 +168,12 @@ static LRESULT CALLBACK frame_window_proc(HWND frame, UINT message, WPARAM wpara
             PostQuitMessage(0);
             break;
         case WM_CLOSE:
-            if (language_ready) {
-                Value answer = send_to_object_protected(no_current_object, define_global("do-quit", no_value));
-                if (answer == no_value) return 1;
-            }
+            if (language_ready && frame_close_refused()) return 1;
+            break;
+        case WM_QUERYENDSESSION:
+            return ask_children_end_session(wparam, lparam);
+        case WM_GETMINMAXINFO:
+            blotter_track_limits(reinterpret_cast<MINMAXINFO*>(lparam));
             break;
         case WM_ERASEBKGND:
             return 0;

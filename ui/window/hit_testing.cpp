@@ -65,8 +65,7 @@ WindowObject* window_hit_test(WindowObject* window, int16_t x, int16_t y) {
 }
 
 static Value m_point_in_click_zone(Value x, Value y) {
-    POINT p = point_arguments(x, y);
-    return truth(point_in_click_zone(window_of(self), static_cast<int16_t>(p.x), static_cast<int16_t>(p.y)));
+    return truth(point_in_click_zone(window_of(self), short_coordinate(x), short_coordinate(y)));
 }
 
 static Value m_find_window(Value x, Value y) {

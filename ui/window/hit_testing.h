@@ -25,7 +25,8 @@ bool point_in_click_zone(WindowObject* window, int16_t x, int16_t y);
 // press on a system window's frame or title bar hits nothing.
 WindowObject* window_hit_test(WindowObject* window, int16_t x, int16_t y);
 
-// point-in-click-zone? (x y) and find-window (x y), on self's window.
+// point-in-click-zone? (x y) and find-window ((x y) or a point), on
+// self's window.
 void register_hit_testing_methods(Value window_class);
 
 }  // namespace tolvar

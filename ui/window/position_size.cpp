@@ -6,6 +6,7 @@
 #include "core/send.h"
 #include "graphics/geometry.h"
 #include "library/classes.h"
+#include "ui/events/scrolling.h"
 #include "ui/window/invalidation.h"
 #include "ui/window/visible_rects.h"
 #include "ui/window/window_coordinates.h"
@@ -106,7 +107,7 @@ void WindowObject::set_view_rect(const RECT& r) {
 
 void WindowObject::set_virtual_rect(const RECT& r) {
     virtual_rect = r;
-    if (drawing) send_to_object(language_object, wsym.adjust_scroll);
+    notify_adjust_scroll(this);
 }
 
 HRGN WindowObject::get_region() {
@@ -115,12 +116,12 @@ HRGN WindowObject::get_region() {
 }
 
 static Value m_position_update(Value x, Value y) {
-    window_of(self)->position_update(fixnum_payload(x), fixnum_payload(y));
+    window_of(self)->position_update(short_coordinate(x), short_coordinate(y));
     return no_value;
 }
 
 static Value m_size_update(Value dw, Value dh) {
-    window_of(self)->size_update(fixnum_payload(dw), fixnum_payload(dh));
+    window_of(self)->size_update(short_coordinate(dw), short_coordinate(dh));
     return no_value;
 }
 

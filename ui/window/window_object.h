@@ -73,7 +73,10 @@ public:
     virtual void handle_paint();
     virtual bool do_print() { return false; }
     virtual Value print_window(int16_t, int16_t, bool) { return nil; }
-    virtual void pixel_scroll(int32_t, int32_t, bool) {}
+    // Scrolls by (dx, dy): the positions, start-scroll, the pixels moved
+    // or the view repainted, the children that scroll, end-scroll, and
+    // with copy an immediate paint (ui/events/scrolling.cpp).
+    virtual void pixel_scroll(int32_t dx, int32_t dy, bool copy);
     // Through the table, so that an override of pixel_scroll applies.
     virtual void scroll(int32_t dx, int32_t dy, bool copy) { pixel_scroll(dx, dy, copy); }
     virtual void start_scroll() {}

@@ -7,62 +7,81 @@ namespace tolvar {
 WindowSymbols wsym;
 
 void intern_window_symbols() {
-    auto s = [](const char* name) { return define_global(name, no_value); };
-    wsym.parent = s("parent");
-    wsym.title = s("title");
-    wsym.effect = s("effect");
-    wsym.size = s("size");
-    wsym.type = s("type");
-    wsym.position = s("position");
-    wsym.color = s("color");
-    wsym.color_fore = s("color-fore");
-    wsym.font = s("font");
-    wsym.floating = s("floating?");
-    wsym.close_box = s("close-box?");
-    wsym.frame = s("frame?");
-    wsym.erase = s("erase?");
-    wsym.opaque = s("opaque?");
-    wsym.scroll = s("scroll?");
-    wsym.hide_on_close = s("hide-on-close?");
-    wsym.transfer_mode = s("transfer-mode");
-    wsym.can_double_click = s("can-double-click?");
-    wsym.zoom_factor = s("zoom-factor");
-    wsym.transparent = s("transparent?");
-    wsym.closed_zone = s("closed-zone?");
-    wsym.virtual_rect = s("virtual-rect");
-    wsym.symbolic_type = s("symbolic-type");
-    wsym.symbolic_position = s("symbolic-position");
-    wsym.symbolic_size = s("symbolic-size");
-    wsym.symbolic_color = s("symbolic-color");
-    wsym.symbolic_font = s("symbolic-font");
-    wsym.symbolic_alignment = s("symbolic-alignment");
-    wsym.color_ref = s("color-ref");
-    wsym.color_fore_ref = s("color-fore-ref");
-    wsym.handles_keys = s("handles-keys?");
-    wsym.handles_mouse = s("handles-mouse?");
-    wsym.get_handles_mouse = s("get-handles-mouse?");
-    wsym.editor_selectable = s("editor-selectable?");
-    wsym.point_in_click_zone = s("point-in-click-zone?");
-    wsym.thickness = s("thickness");
-    wsym.activate = s("activate");
-    wsym.deactivate = s("deactivate");
-    wsym.expose = s("expose");
-    wsym.deexpose = s("deexpose");
-    wsym.activate_focus = s("activate-focus");
-    wsym.deactivate_focus = s("deactivate-focus");
-    wsym.default_mouse_down = s("default-mouse-down");
-    wsym.position_update = s("position-update");
-    wsym.size_update = s("size-update");
-    wsym.adjust_scroll = s("adjust-scroll");
-    wsym.drag = s("drag");
-    wsym.mouse_reposition = s("mouse-reposition");
-    wsym.enter_mouse = s("enter-mouse");
-    wsym.exit_mouse = s("exit-mouse");
-    wsym.ready_mouse_drag = s("ready-mouse-drag?");
-    wsym.get_draggable = s("get-draggable?");
-    wsym.activate_cursor = s("activate-cursor");
-    wsym.mouse_move_system = s("mouse-move-system");
-    wsym.mouse_drag_system = s("mouse-drag-system");
+    struct Entry {
+        Value WindowSymbols::*field;
+        const char* name;
+    };
+    static const Entry entries[] = {
+        {&WindowSymbols::position, "position"},
+        {&WindowSymbols::size, "size"},
+        {&WindowSymbols::title, "title"},
+        {&WindowSymbols::type, "type"},
+        {&WindowSymbols::font, "font"},
+        {&WindowSymbols::color, "color"},
+        {&WindowSymbols::color_fore, "color-fore"},
+        {&WindowSymbols::virtual_rect, "virtual-rect"},
+        {&WindowSymbols::effect, "effect"},
+        {&WindowSymbols::floating, "floating?"},
+        {&WindowSymbols::close_box, "close-box?"},
+        {&WindowSymbols::hide_on_close, "hide-on-close?"},
+        {&WindowSymbols::transfer_mode, "transfer-mode"},
+        {&WindowSymbols::can_double_click, "can-double-click?"},
+        {&WindowSymbols::zoom_factor, "zoom-factor"},
+        {&WindowSymbols::frame, "frame?"},
+        {&WindowSymbols::erase, "erase?"},
+        {&WindowSymbols::opaque, "opaque?"},
+        {&WindowSymbols::scroll, "scroll?"},
+        {&WindowSymbols::parent, "parent"},
+        {&WindowSymbols::select_popup, "select-popup"},
+        {&WindowSymbols::get_draggable, "get-draggable?"},
+        {&WindowSymbols::drag, "drag"},
+        {&WindowSymbols::mouse_reposition, "mouse-reposition"},
+        {&WindowSymbols::show_event, "show-event"},
+        {&WindowSymbols::hide_event, "hide-event"},
+        {&WindowSymbols::set_position, "set-position"},
+        {&WindowSymbols::position_update, "position-update"},
+        {&WindowSymbols::size_update, "size-update"},
+        {&WindowSymbols::title_update, "title-update"},
+        {&WindowSymbols::transparent, "transparent?"},
+        {&WindowSymbols::closed_zone, "closed-zone?"},
+        {&WindowSymbols::handles_keys, "handles-keys?"},
+        {&WindowSymbols::handles_mouse, "handles-mouse?"},
+        {&WindowSymbols::get_handles_mouse, "get-handles-mouse?"},
+        {&WindowSymbols::appeal, "appeal"},
+        {&WindowSymbols::destroy, "destroy"},
+        {&WindowSymbols::expose, "expose"},
+        {&WindowSymbols::deexpose, "deexpose"},
+        {&WindowSymbols::set_value, "set-value"},
+        {&WindowSymbols::symbolic_type, "symbolic-type"},
+        {&WindowSymbols::symbolic_position, "symbolic-position"},
+        {&WindowSymbols::symbolic_size, "symbolic-size"},
+        {&WindowSymbols::symbolic_color, "symbolic-color"},
+        {&WindowSymbols::symbolic_font, "symbolic-font"},
+        {&WindowSymbols::symbolic_alignment, "symbolic-alignment"},
+        {&WindowSymbols::default_mouse_down, "default-mouse-down"},
+        {&WindowSymbols::color_ref, "color-ref"},
+        {&WindowSymbols::color_fore_ref, "color-fore-ref"},
+        {&WindowSymbols::editor_selectable, "editor-selectable?"},
+        {&WindowSymbols::window_paint, "window-paint"},
+        {&WindowSymbols::point_in_click_zone, "point-in-click-zone?"},
+        {&WindowSymbols::thickness, "thickness"},
+        {&WindowSymbols::offscreen_depth, "offscreen-depth"},
+        {&WindowSymbols::offscreen_palette, "offscreen-palette"},
+        {&WindowSymbols::frame_width, "frame-width"},
+        // Not the window module's own: see the header.
+        {&WindowSymbols::activate, "activate"},
+        {&WindowSymbols::deactivate, "deactivate"},
+        {&WindowSymbols::activate_focus, "activate-focus"},
+        {&WindowSymbols::deactivate_focus, "deactivate-focus"},
+        {&WindowSymbols::adjust_scroll, "adjust-scroll"},
+        {&WindowSymbols::enter_mouse, "enter-mouse"},
+        {&WindowSymbols::exit_mouse, "exit-mouse"},
+        {&WindowSymbols::ready_mouse_drag, "ready-mouse-drag?"},
+        {&WindowSymbols::activate_cursor, "activate-cursor"},
+        {&WindowSymbols::mouse_move_system, "mouse-move-system"},
+        {&WindowSymbols::mouse_drag_system, "mouse-drag-system"},
+    };
+    for (const Entry& e : entries) wsym.*e.field = define_global(e.name, no_value);
 }
 
 }  // namespace tolvar

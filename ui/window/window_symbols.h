@@ -9,19 +9,18 @@
 namespace tolvar {
 
 struct WindowSymbols {
-    // Creation slots, read by open.
-    Value parent, title, effect, size, type, position, color, color_fore, font, floating, close_box, frame, erase,
-        opaque, scroll, hide_on_close, transfer_mode, can_double_click, zoom_factor, transparent, closed_zone,
-        virtual_rect;
-    // The image's conversions and the reference slots of colours.
-    Value symbolic_type, symbolic_position, symbolic_size, symbolic_color, symbolic_font, symbolic_alignment,
-        color_ref, color_fore_ref;
-    // Questions asked of a language object.
-    Value handles_keys, handles_mouse, get_handles_mouse, editor_selectable, point_in_click_zone, thickness;
-    // Messages.
-    Value activate, deactivate, expose, deexpose, activate_focus, deactivate_focus, default_mouse_down,
-        position_update, size_update, adjust_scroll, drag, mouse_reposition, enter_mouse, exit_mouse,
-        ready_mouse_drag, get_draggable, activate_cursor, mouse_move_system, mouse_drag_system;
+    // The window module's own, in the order it interns them.
+    Value position, size, title, type, font, color, color_fore, virtual_rect, effect, floating, close_box,
+        hide_on_close, transfer_mode, can_double_click, zoom_factor, frame, erase, opaque, scroll, parent,
+        select_popup, get_draggable, drag, mouse_reposition, show_event, hide_event, set_position, position_update,
+        size_update, title_update, transparent, closed_zone, handles_keys, handles_mouse, get_handles_mouse, appeal,
+        destroy, expose, deexpose, set_value, symbolic_type, symbolic_position, symbolic_size, symbolic_color,
+        symbolic_font, symbolic_alignment, default_mouse_down, color_ref, color_fore_ref, editor_selectable,
+        window_paint, point_in_click_zone, thickness, offscreen_depth, offscreen_palette, frame_width;
+    // Selectors the window code sends that the event and scroll modules
+    // intern in their own order; interned here first with no value too.
+    Value activate, deactivate, activate_focus, deactivate_focus, adjust_scroll, enter_mouse, exit_mouse,
+        ready_mouse_drag, activate_cursor, mouse_move_system, mouse_drag_system;
 };
 extern WindowSymbols wsym;
 

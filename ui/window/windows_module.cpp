@@ -1,7 +1,8 @@
 // The windows module: the language class obj-window over WindowObject,
 // made before every module that registers methods on it, the symbols the
-// window system reads and sends, the methods over the tree's operations,
-// and the window trees as roots of the collector.
+// window system reads and sends, the class's methods and tracking-drag?,
+// the methods of the window as a port, and the window trees as roots of
+// the collector.
 #include "core/collector.h"
 #include "library/classes.h"
 #include "library/native_objects.h"
@@ -18,6 +19,7 @@
 #include "ui/window/window_appearance.h"
 #include "ui/window/window_destroy.h"
 #include "ui/window/window_fonts.h"
+#include "ui/window/window_methods.h"
 #include "ui/window/window_object.h"
 #include "ui/window/window_port.h"
 #include "ui/window/window_symbols.h"
@@ -30,13 +32,17 @@ Value window_factory() { return make_native_object<WindowObject>(); }
 void windows_module_init() {
     add_root_marker(mark_window_trees);
     Value window_class = make_language_class("obj-window", reinterpret_cast<Factory>(window_factory), obj_interface_class);
-    register_window_port_methods(window_class);
-    register_invalidation_methods(window_class);
     intern_window_symbols();
+    register_window_operation_methods(window_class);
     register_activation_methods(window_class);
     register_position_size_methods(window_class);
+    register_window_state_methods(window_class);
+    register_window_geometry_methods(window_class);
     register_hit_testing_methods(window_class);
+    register_window_relation_methods(window_class);
     register_mouse_capture_primitives();
+    register_window_port_methods(window_class);
+    register_invalidation_methods(window_class);
     register_window_font_methods(window_class);
     register_offscreen_chain_methods(window_class);
     register_window_appearance_methods(window_class);
