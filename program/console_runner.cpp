@@ -74,6 +74,7 @@
 #include "system/resource_manager.h"
 #include "ui/events/boot_pictures.h"
 #include "ui/events/frame_window.h"
+#include "ui/window/invalidation.h"
 #include "ui/window/window_coordinates.h"
 #include "ui/window/window_object.h"
 
@@ -128,7 +129,8 @@ bool nothing_left_behind() {
 }
 
 // (test-show-window w): the window marked visible and its native window
-// shown without activation and painted at once, so that no paint left
+// shown without activation and painted at once (a view through its system
+// window), so that no paint left
 // pending overwrites what a test draws next when a poll pumps it; no
 // show-event, no activation.
 Value p_test_show_window(Value object) {
@@ -136,7 +138,9 @@ Value p_test_show_window(Value object) {
     w->visible = 1;
     if (w->hwnd) {
         ShowWindow(w->hwnd, SW_SHOWNA);
-        UpdateWindow(w->hwnd);
+        // A view is painted by its system window's paint.
+        inval_view(w);
+        UpdateWindow(w->system_window ? w->system_window->hwnd : w->hwnd);
     }
     return no_value;
 }
