@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/frame_bench_support.h"
 #include "core/boot.h"
 #include "core/frames.h"
 #include "core/handles.h"
@@ -211,34 +212,12 @@ void window_paints() {
 }  // namespace
 
 int main() {
-    install_program_services();
-    seam::modal_alert = bench::silent_alert;
-    MemoryProfile profile{16384, 65536, 16384, 400000, 4000000, 1000000, 1000000, 0, 0};
-    setup_memory_zones(profile, 64u << 20);
-    app_instance = GetModuleHandleA(nullptr);
-    register_frame_class();
-    register_window_classes();
-    HWND frame = CreateWindowExA(0, FRAME_CLASS_NAME, "", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 640, 520,
-                                 nullptr, nullptr, static_cast<HINSTANCE>(app_instance), nullptr);
-    frame_window = frame;
-    ShowWindow(frame, SW_SHOW);
-    std::string resources;
-    {
-        BottomFrame bottom;
-        boot_init(master_modules);
+    return bench::run_under_frame([] {
         window_paints();
-        resources = open_gray_table();
+        std::string resources = open_gray_table();
         masks();
         transparent_copies();
         close_all_res_files();
-        DestroyWindow(frame);
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        }
-        frame_window = nullptr;
-    }
-    DeleteFileA(resources.c_str());
-    dispose_memory_zones();
-    free_all_handles();
-    return 0;
+        DeleteFileA(resources.c_str());
+    });
 }

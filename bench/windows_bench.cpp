@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bench/bench_support.h"
+#include "bench/frame_bench_support.h"
 #include "core/boot.h"
 #include "core/collector.h"
 #include "core/frames.h"
@@ -149,28 +150,8 @@ void marking() {
 }  // namespace
 
 int main() {
-    install_program_services();
-    seam::modal_alert = silent_alert;
-    app_instance = GetModuleHandleA(nullptr);
-    register_frame_class();
-    HWND frame = CreateWindowExA(0, FRAME_CLASS_NAME, "", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 640, 520,
-                                 nullptr, nullptr, static_cast<HINSTANCE>(app_instance), nullptr);
-    frame_window = frame;
-    ShowWindow(frame, SW_SHOW);
-    MemoryProfile profile{16384, 65536, 16384, 400000, 4000000, 1000000, 1000000, 0, 0};
-    setup_memory_zones(profile, 64u << 20);
-    {
-        BottomFrame bottom;
-        boot_init(master_modules);
+    return bench::run_under_frame([] {
         hit_tests();
         marking();
-        DestroyWindow(frame);
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        }
-        frame_window = nullptr;
-        exit_cleanup();
-    }
-    free_all_handles();
-    return 0;
+    });
 }
