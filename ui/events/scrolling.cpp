@@ -7,6 +7,7 @@
 
 #include "core/current_object.h"
 #include "core/eval.h"
+#include "core/send.h"
 #include "core/symbols.h"
 #include "graphics/colours.h"
 #include "graphics/current_port.h"
@@ -62,7 +63,7 @@ void WindowObject::pixel_scroll(int32_t dx, int32_t dy, bool copy) {
     }
     send_to_object(language_object, sym_end_scroll);
     if (window_alive(this) && drawing && copy && window_is_user_visible(this) && system_window->hwnd) {
-        UpdateWindow(system_window->hwnd);
+        windows_call([&] { UpdateWindow(system_window->hwnd); });
     }
 }
 

@@ -70,7 +70,7 @@ void window_set_offscreen(WindowObject* w, int16_t levels) {
         // The subtree leaves the chain before it goes.
         w->replace_offscreen(owner, w);
         w->own_offscreen = nullptr;
-        delete_offscreen(chain);
+        free_dropped_offscreen_chain(chain);
         InvalRect(w, w->bounds, true);
     }
 }

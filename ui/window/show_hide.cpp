@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/eval.h"
 #include "core/registration.h"
+#include "core/send.h"
 #include "core/symbols.h"
 #include "library/classes.h"
 #include "ui/effects/effect_state.h"
@@ -75,6 +76,7 @@ void WindowObject::show() {
         visible = 1;
         if (!window_alive(this)) return;
         if (window_is_system_level(this)) window_bring_to_front(this);
+        if (!window_alive(this)) return;
         if (window_is_view(this)) InvalRect(this, bounds, true);
         if (chain && offscreen_owner) {
             WindowFocus focus(this);
@@ -150,7 +152,7 @@ bool close_in_progress(const WindowObject* w) {
 
 void WindowObject::close() {
     if (close_in_progress(this)) raise_error_message("Can not imbricate close");
-    if (hwnd) SendMessageA(hwnd, WM_CLOSE, 0, 0);
+    if (hwnd) windows_call([&] { SendMessageA(hwnd, WM_CLOSE, 0, 0); });
 }
 
 // A window destroyed while it hid has gone already: its native window may
@@ -158,7 +160,13 @@ void WindowObject::close() {
 bool WindowObject::appeal() {
     TreeWalk walk;
     closing = 1;
-    hide();
+    try {
+        hide();
+    } catch (...) {
+        // Kept: a later close must not be taken for one in progress.
+        if (window_alive(this)) closing = 0;
+        throw;
+    }
     if (!window_alive(this)) return true;
     if (!hide_on_close) return true;
     closing = 0;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "graphics/current_port.h"
+#include "graphics/offscreen_world.h"
 #include "ui/events/window_procedure.h"
 
 namespace tolvar {
@@ -39,8 +40,9 @@ void mark_window_trees() {
 
 static int walk_depth = 0;
 static std::vector<WindowObject*> destroyed_during_walks;
+static std::vector<OffscreenWorld*> chains_dropped_during_walks;
 
-static void forget_in_port(PortRecord& record, const WindowObject* w) {
+static void forget_in_port(PortRecord& record, const GraphicObject* w) {
     if (record.port_object == w) record.port_object = nullptr;
     if (record.drawable == w) record.drawable = nullptr;
     if (record.print_port == w) record.print_port = nullptr;
@@ -59,6 +61,21 @@ TreeWalk::~TreeWalk() {
     std::vector<WindowObject*> freed;
     freed.swap(destroyed_during_walks);
     for (WindowObject* w : freed) free_now(w);
+    std::vector<OffscreenWorld*> chains;
+    chains.swap(chains_dropped_during_walks);
+    for (OffscreenWorld* chain : chains) {
+        forget_in_port(current_port, chain);
+        delete_offscreen(chain);
+    }
+}
+
+void free_dropped_offscreen_chain(OffscreenWorld* chain) {
+    if (walk_depth > 0) {
+        chains_dropped_during_walks.push_back(chain);
+        return;
+    }
+    forget_in_port(current_port, chain);
+    delete_offscreen(chain);
 }
 
 void free_destroyed_window(WindowObject* w) {

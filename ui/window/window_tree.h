@@ -9,6 +9,8 @@
 
 namespace tolvar {
 
+class OffscreenWorld;
+
 // Null until opened; each names the latest window opened in that role.
 extern WindowObject* root_window;
 extern WindowObject* blotter_window;
@@ -47,6 +49,10 @@ inline bool window_alive(const WindowObject* w) { return w && w->system_window; 
 // outermost walk ends. Any record of the current port still naming it
 // forgets it.
 void free_destroyed_window(WindowObject* w);
+// The same for a window's offscreen chain that a walk's language code
+// turned off or replaced (set-offscreen?, a resize, destruction): the
+// walks still drawing into it may go on doing so.
+void free_dropped_offscreen_chain(OffscreenWorld* chain);
 
 // Every window of every tree detached from its native window (its window
 // property removed, its native window forgotten) and the tree's globals

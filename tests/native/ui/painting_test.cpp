@@ -153,3 +153,23 @@ TEST_F(Painting, AWindowDestroyedByItsOwnPaintLeavesThePaintGoingOn) {
     repaint(sys);
     EXPECT_EQ(events(), "((paint s (0 0 200 100)) (paint w (-30 0 170 100)))");
 }
+
+// The chain a paint turns off stays drawable until the paint ends, its
+// child drawn into it too; later paints go straight to the screen.
+TEST_F(Painting, AnOffscreenChainTurnedOffByItsOwnPaintLastsToTheEndOfThePaint) {
+    open_shown_tree();
+    WindowObject* t = shown("t", "blotter", ":position '(120 . 10) :size '(40 . 60)");
+    shown("c", "t", ":position '(0 . 0) :size '(10 . 10)");
+    eval_text("(send (window-named 't test-kept-windows) set-offscreen? 2)");
+    pump_paints();
+    events();
+    eval_text("(set! paint-action (lambda (_n) (if (eq? _n 't) (send (self) set-offscreen? nil))))");
+    eval_text("(send (window-named 't test-kept-windows) inval-rect 0 0 60 40)");
+    pump_paints();
+    EXPECT_EQ(t->own_offscreen, nullptr);
+    EXPECT_NE(events().find("(paint t"), std::string::npos);
+    eval_text("(set! paint-action nil)");
+    repaint(t);
+    EXPECT_NE(events().find("(paint t"), std::string::npos);
+    EXPECT_TRUE(object_opened(eval_text("(window-named 't test-kept-windows)")));
+}
