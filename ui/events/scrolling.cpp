@@ -59,6 +59,7 @@ void WindowObject::pixel_scroll(int32_t dx, int32_t dy, bool copy) {
         WindowObject* next = c->next_sibling;
         if (window_alive(c)) scroll_child_position(c, dx, dy);
         if (!window_alive(this)) return;
+        if (window_alive(c)) next = c->next_sibling;
         c = next;
     }
     send_to_object(language_object, sym_end_scroll);

@@ -159,7 +159,13 @@ void activate_window_tree(WindowObject* window) {
         window->active = 1;
         tell(window, wsym.activate);
     }
-    for (WindowObject* c = window->first_child; c && window_alive(window); c = c->next_sibling) activate_window_tree(c);
+    // A child that its handler destroyed leaves the tree: the walk goes on
+    // from the sibling that followed it.
+    for (WindowObject *c = window->first_child, *next; c && window_alive(window); c = next) {
+        next = c->next_sibling;
+        activate_window_tree(c);
+        if (window_alive(c)) next = c->next_sibling;
+    }
 }
 
 void deactivate_window_tree(WindowObject* window) {
@@ -167,7 +173,11 @@ void deactivate_window_tree(WindowObject* window) {
     if (!window->visible || !window->active) return;
     window->active = 0;
     tell(window, wsym.deactivate);
-    for (WindowObject* c = window->first_child; c && window_alive(window); c = c->next_sibling) deactivate_window_tree(c);
+    for (WindowObject *c = window->first_child, *next; c && window_alive(window); c = next) {
+        next = c->next_sibling;
+        deactivate_window_tree(c);
+        if (window_alive(c)) next = c->next_sibling;
+    }
     if (window_alive(window) && window == window_under_mouse && !window->closing && root_window) {
         POINT p = window_mouse_position(root_window);
         track_mouse(p.x, p.y, false);

@@ -45,12 +45,14 @@ WindowObject* window_hit_test(WindowObject* window, int16_t x, int16_t y) {
         !window_alive(window)) {
         return nullptr;
     }
-    for (WindowObject* c = window->first_child; c; c = c->next_sibling) {
+    for (WindowObject *c = window->first_child, *next; c && window_alive(window); c = next) {
+        next = c->next_sibling;
         if (!c->visible) continue;
         POINT p = map_point_between_windows(window, c, POINT{x, y});
         if (WindowObject* found = window_hit_test(c, static_cast<int16_t>(p.x), static_cast<int16_t>(p.y))) {
             return found;
         }
+        if (window_alive(c)) next = c->next_sibling;
         if (window == blotter_window && root_window) {
             POINT in_root = map_point_between_windows(window, root_window, POINT{x, y});
             if (PtInRect(in_root, window_system_rect(c))) return nullptr;

@@ -178,3 +178,21 @@ TEST_F(Activation, AWindoidNeverBecomesTheActiveMdiChild) {
     SendMessageA(t->hwnd, WM_CHILDACTIVATE, 0, 0);
     EXPECT_EQ(reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)), t->hwnd);
 }
+
+// A view whose deactivate destroys it: its later sibling still hears it.
+TEST_F(Activation, ASiblingAfterAViewItsDeactivateDestroyedIsDeactivatedToo) {
+    open_tree();
+    WindowObject* t = shown("t", "blotter");
+    WindowObject* a = shown("a", "t");
+    shown("b", "t");
+    ASSERT_EQ(t->first_child->next_sibling, a);
+    eval_text("(record-activation (window-named 'a test-kept-windows))");
+    eval_text("((window-named 'b test-kept-windows) (add-override 'deactivate (lambda () (send (self) destroy))))");
+    activate_window_tree(t);
+    EXPECT_EQ(a->active, 1);
+    events();
+    deactivate_window_tree(t);
+    EXPECT_EQ(t->first_child, a);
+    EXPECT_EQ(a->active, 0);
+    EXPECT_NE(events().find("(deactivate a)"), std::string::npos);
+}
