@@ -137,19 +137,6 @@ void rebuild_type_table() {
     res_chain_changed = false;
 }
 
-bool id_in_use(ResType type, int16_t id) {
-    for (const auto& f : res_chain) {
-        const ResourceMap& map = f->map;
-        for (uint32_t t = 0; t < map.type_count(); ++t) {
-            if (map.type_at(t) != type) continue;
-            for (uint32_t i = 0; i < map.resource_count(t); ++i) {
-                if (map.id(map.reference(t, i)) == id) return true;
-            }
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 Handle load_resource(ResourceFile& file, uint32_t ref) {
@@ -260,6 +247,19 @@ void Get1IndType(ResType* type, int16_t index) {
 }
 
 // Past 32,767 the ids to try start again at 128.
+bool resource_id_in_use(ResType type, int16_t id) {
+    for (const auto& f : res_chain) {
+        const ResourceMap& map = f->map;
+        for (uint32_t t = 0; t < map.type_count(); ++t) {
+            if (map.type_at(t) != type) continue;
+            for (uint32_t i = 0; i < map.resource_count(t); ++i) {
+                if (map.id(map.reference(t, i)) == id) return true;
+            }
+        }
+    }
+    return false;
+}
+
 int16_t UniqueID(ResType type) {
     if (!unique_type_set || type != unique_type) {
         unique_type_set = true;
@@ -268,7 +268,7 @@ int16_t UniqueID(ResType type) {
     }
     for (int tries = 0; tries < 65536; ++tries) {
         if (unique_next > 32767) unique_next = 128;
-        if (!id_in_use(type, static_cast<int16_t>(unique_next))) break;
+        if (!resource_id_in_use(type, static_cast<int16_t>(unique_next))) break;
         ++unique_next;
     }
     return static_cast<int16_t>(unique_next++);
