@@ -1,5 +1,6 @@
 // Finding, loading, describing and changing resources in the chain of
 // open files.
+#include <bitset>
 #include <cstring>
 #include <new>
 
@@ -266,9 +267,22 @@ int16_t UniqueID(ResType type) {
         unique_type = type;
         unique_next = 128;
     }
+    // The ids of the type in use, gathered once rather than searched for
+    // each candidate.
+    std::bitset<32768> used;
+    for (const auto& f : res_chain) {
+        const ResourceMap& map = f->map;
+        for (uint32_t t = 0; t < map.type_count(); ++t) {
+            if (map.type_at(t) != type) continue;
+            for (uint32_t i = 0; i < map.resource_count(t); ++i) {
+                int16_t id = map.id(map.reference(t, i));
+                if (id >= 0) used.set(static_cast<size_t>(id));
+            }
+        }
+    }
     for (int tries = 0; tries < 65536; ++tries) {
         if (unique_next > 32767) unique_next = 128;
-        if (!resource_id_in_use(type, static_cast<int16_t>(unique_next))) break;
+        if (!used.test(static_cast<size_t>(unique_next))) break;
         ++unique_next;
     }
     return static_cast<int16_t>(unique_next++);
