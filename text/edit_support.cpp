@@ -68,6 +68,8 @@ LineChange relayout_line(TextObject& t, int32_t line) {
     if (end != t.lines[line + 1].start) return LineChange::END;
     LineRecord& r = t.lines[line];
     bool taller = r.height != m.height;
+    // Under a zone the lines below are laid out again from this one.
+    if (taller && text_has_zone(t)) return LineChange::HEIGHT;
     r.height = m.height;
     r.extra = m.extra;
     r.ascent = m.ascent;
@@ -86,9 +88,9 @@ bool changes_previous_break(const TextObject& t, const TextPlace& at, uint8_t ch
 }
 
 void heights_changed_from(TextObject& t, int32_t line) {
-    text_redraw_to_bottom(t, line);
-    if (text_has_zone(t) && line + 1 < t.line_count) text_relayout(t, line + 1, line + 1);
+    if (text_has_zone(t)) text_relayout(t, line, line + 1);
     else text_clamp_scroll(t);
+    text_redraw_to_bottom(t, line);
 }
 
 }  // namespace tolvar

@@ -20,7 +20,9 @@ void reserve_for_edit(TextObject& t, int32_t runs, int32_t lines);
 void style_inserted_characters(TextObject& t, int32_t p, int32_t k);
 
 // Line `line`, laid out again in place: the same end (its record updated,
-// same or another height), or another end (the record left alone).
+// same or another height), or another end (the record left alone). Under
+// a click zone a record whose height changes is left for
+// heights_changed_from.
 enum class LineChange { SAME, HEIGHT, END };
 LineChange relayout_line(TextObject& t, int32_t line);
 
@@ -32,9 +34,9 @@ bool previous_line_soft(const TextObject& t, int32_t line);
 // the characters no line starts a break before.
 bool changes_previous_break(const TextObject& t, const TextPlace& at, uint8_t ch);
 
-// An edit made the text's lines `line` on change height or place: the
-// view below is redrawn and, under a click zone, whose rows depend on the
-// heights above, the rest of the text laid out again.
+// Line `line` changed height: the view below it is redrawn and, under a
+// click zone, whose rows depend on the heights above, the text laid out
+// again from it.
 void heights_changed_from(TextObject& t, int32_t line);
 
 }  // namespace tolvar

@@ -29,17 +29,15 @@ LineRecord laid_out(TextObject& t, const LineOrigin& origin, int32_t& end) {
 // when none is).
 int32_t lay_out_from(TextObject& t, int32_t line, int32_t reliable, std::vector<LineRecord>& out) {
     out.clear();
-    bool zone = text_has_zone(t);
+    // Under a click zone a line's limits depend on the heights above it,
+    // which an edit may have changed anywhere before: no old record is kept.
+    if (text_has_zone(t)) reliable = INT_MAX;
     LineOrigin origin = text_line_origin(t, line);
     int32_t old = line;
-    int32_t old_y = origin.y;
     for (;;) {
-        while (old < t.line_count && t.lines[old].start < origin.start) {
-            if (zone) old_y += t.lines[old].height;
-            ++old;
-        }
+        while (old < t.line_count && t.lines[old].start < origin.start) ++old;
         if (!out.empty() && old >= reliable && old < t.line_count && t.lines[old].start == origin.start &&
-            (t.lines[old - 1].kind == BREAK_HARD) == origin.first_of_paragraph && (!zone || old_y == origin.y)) {
+            (t.lines[old - 1].kind == BREAK_HARD) == origin.first_of_paragraph) {
             return old;
         }
         if (origin.start >= t.length && !(out.empty() && t.length == 0)) break;

@@ -4,9 +4,10 @@
 // has room for them, so a failing growth (error 9) leaves it as it was.
 //
 // A rewrap stops early where a new line starts where an old one did,
-// after the same kind of line and (under a click zone) at the same height,
-// provided that old line lay wholly after the change: from there on the
-// old records are what laying out again would give.
+// after the same kind of line, provided that old line lay wholly after the
+// change: from there on the old records are what laying out again would
+// give. Under a click zone, whose rows depend on the heights above, a
+// rewrap goes on to the end.
 #pragma once
 
 #include <cstdint>

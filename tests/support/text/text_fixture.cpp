@@ -8,6 +8,7 @@
 #include "core/symbols.h"
 #include "library/native_links.h"
 #include "tests/support/forms.h"
+#include "tests/support/graphics/pict_builder.h"
 #include "tests/support/output_capture.h"
 #include "text/line_geometry.h"
 #include "text/line_table.h"
@@ -62,9 +63,10 @@ static const char* const text_prelude[] = {
     " (define (show-event) nil) (define (hide-event) nil))",
     "(define lnk (new-class 'lnk))",
     "(lnk (defslot tag :default nil) (defslot w :default 30) (defslot h :default 20) (defslot c :default 10)"
+    " (defslot owner :default nil)"
     " (define (get-size-x) w) (define (get-size-y) h) (define (get-linked-object-center) c)"
-    " (define (set-linked-object-position _t _p) (tnote 'position tag _p))"
-    " (define (close-linked-object) (tnote 'closed tag)))",
+    " (define (set-linked-object-position _t _p) (set! owner _t) (tnote 'position tag _p))"
+    " (define (close-linked-object) (tnote 'closed tag (if owner (send owner get-content) nil))))",
     "(define test-kept-links nil)",
 };
 
@@ -115,6 +117,15 @@ Value TextTest::make_linked(const char* tag, int width, int height, int centre) 
     form << "(let ((_o (make-instance lnk))) (_o (set! tag '" << tag << ") (set! w " << width << ") (set! h " << height
          << ") (set! c " << centre << ")) (set! test-kept-links (cons _o test-kept-links)) _o)";
     return eval_text(form.str().c_str());
+}
+
+Handle TextTest::make_picture(int width, int height, uint16_t red, uint16_t green, uint16_t blue) {
+    QdRect frame{0, 0, static_cast<int16_t>(height), static_cast<int16_t>(width)};
+    Bytes data = PictBuilder(2, frame).rgb_fore(red, green, blue).shape(0x31, frame).finish();
+    Handle h = NewHandle(static_cast<uint32_t>(data.size()));
+    HandleLock lock(h);
+    std::memcpy(lock.bytes(), data.data(), data.size());
+    return h;
 }
 
 std::string TextTest::contents(const TextObject& t) {

@@ -3,8 +3,9 @@
 // plus editable? and full-line-only?, whose methods log what the text
 // sends: (set-dirty), (adjust-scroll), (scroll-window dh dv), (select) and,
 // from the linked objects of the class lnk (slots tag, w, h, c),
-// (position tag (v . h)) and (closed tag). line-height answers the global
-// text-line-height. save-undo keeps its records for undos().
+// (position tag (v . h)) and (closed tag text), the text as the object's
+// owner (the last text that placed it) shows then. line-height answers the
+// global text-line-height. save-undo keeps its records for undos().
 //
 // The fonts are measured by fixed metrics unless a test asks for the
 // platform's (use_platform_fonts): at size s a face has height s + 3,
@@ -48,8 +49,10 @@ protected:
     // A text view of the class rtext under "s" with the properties; its
     // default: 200 wide, 150 high at (10, 10).
     TextObject* open_text(const char* name, const std::string& properties = "", const std::string& settings = "");
-    // The language object of a linked object of the class lnk.
+    // A linked object of the class lnk, kept by the fixture.
     Value make_linked(const char* tag, int width, int height, int centre);
+    // PICT data of a frame of that size painted in one colour, in a handle.
+    static Handle make_picture(int width, int height, uint16_t red, uint16_t green, uint16_t blue);
     void use_platform_fonts();
 
 public:
