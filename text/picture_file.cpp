@@ -48,7 +48,7 @@ void open_picture_file() {
     if (ref == -1) {
         os_file_delete(picture_file_path);
         picture_file_path[0] = 0;
-        raise_mac_file_error(path, error != noErr ? error : ioErr);
+        raise_mac_file_error(path, error != noErr ? error : int16_t(ioErr));
     }
     picture_file_ref = ref;
 }
