@@ -93,4 +93,15 @@ void heights_changed_from(TextObject& t, int32_t line) {
     text_redraw_to_bottom(t, line);
 }
 
+LineChange repair_line(TextObject& t, int32_t line) {
+    LineChange change = relayout_line(t, line);
+    if (change == LineChange::END) {
+        text_relayout(t, line, line + 1);
+        text_redraw_to_bottom(t, line);
+    } else if (change == LineChange::HEIGHT) {
+        heights_changed_from(t, line);
+    }
+    return change;
+}
+
 }  // namespace tolvar

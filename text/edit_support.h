@@ -38,5 +38,11 @@ bool changes_previous_break(const TextObject& t, const TextPlace& at, uint8_t ch
 // click zone, whose rows depend on the heights above, the text laid out
 // again from it.
 void heights_changed_from(TextObject& t, int32_t line);
+// Line `line` laid out again after an edit in it, and what changed
+// redrawn: its paragraph made again to the view's bottom when its end
+// moved, the view below it when its height changed. When nothing but the
+// line itself changed (SAME) the caller redraws it, or the part of it that
+// changed.
+LineChange repair_line(TextObject& t, int32_t line);
 
 }  // namespace tolvar

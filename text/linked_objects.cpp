@@ -97,18 +97,7 @@ void text_update_linked_object(TextObject& t, Value object) {
     if (!one_line) {
         relay_entry(t, k);
     } else {
-        switch (relayout_line(t, line)) {
-        case LineChange::END:
-            text_relayout(t, line, line + 1);
-            text_redraw_to_bottom(t, line);
-            break;
-        case LineChange::HEIGHT:
-            heights_changed_from(t, line);
-            break;
-        case LineChange::SAME:
-            text_redraw_line(t, line);
-            break;
-        }
+        if (repair_line(t, line) == LineChange::SAME) text_redraw_line(t, line);
     }
     text_place_linked_objects(t, t.pictures[k].position);
 }

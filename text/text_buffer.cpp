@@ -10,6 +10,7 @@
 #include "text/line_geometry.h"
 #include "text/line_layout.h"
 #include "text/line_table.h"
+#include "text/linked_objects.h"
 #include "text/picture_table.h"
 #include "text/rewrapping.h"
 #include "text/style_runs.h"
@@ -103,6 +104,7 @@ uint8_t text_char_at(const TextObject& t, int32_t offset) {
 }
 
 uint8_t* text_get_buffer(TextObject& t) {
+    TreeWalk walk;
     text_end_edit_run(t);
     return t.text();
 }
@@ -250,7 +252,9 @@ bool text_set_text(TextObject& t, const uint8_t* bytes, int32_t n) {
         throw;
     }
     text_set_selection(t, 0, 0);
-    if (window_alive(&t)) text_invalidate_view(t);
+    if (!window_alive(&t)) return whole;
+    text_invalidate_view(t);
+    text_tell_closed_links(t);
     return whole;
 }
 

@@ -38,18 +38,7 @@ void repair_after_deletion(TextObject& t, int32_t line) {
         text_redraw_to_bottom(t, line);
         return;
     }
-    switch (relayout_line(t, line)) {
-    case LineChange::END:
-        text_relayout(t, line, line + 1);
-        text_redraw_to_bottom(t, line);
-        break;
-    case LineChange::HEIGHT:
-        heights_changed_from(t, line);
-        break;
-    case LineChange::SAME:
-        text_redraw_line(t, line);
-        break;
-    }
+    if (repair_line(t, line) == LineChange::SAME) text_redraw_line(t, line);
 }
 
 // The pictures and linked objects meeting [s, e) removed; those after it

@@ -26,7 +26,10 @@ void text_delete_backward(TextObject& t);
 // The character after it, nothing at the end of the text.
 void text_delete_forward(TextObject& t);
 // n bytes at the insertion point, LF and NUL dropped, in the typing style,
-// as one undo step; with rewrap the lines are made again.
+// as one undo step (the run ended after it). The lines agree with the text
+// before the record is sent; with rewrap the insertion point is then
+// scrolled into view (a styled paste, which styles the block first, asks
+// for no rewrap and scrolls itself).
 void text_insert_block(TextObject& t, const uint8_t* bytes, int32_t n, bool rewrap);
 // Deletes the selection; false when there is none or it is empty.
 bool text_delete_selection(TextObject& t);

@@ -129,15 +129,8 @@ void text_insert_picture(TextObject& t, Handle picture) {
         text_relayout(t, line - 1, line + 1);
         text_redraw_to_bottom(t, line - 1);
     } else {
-        switch (relayout_line(t, line)) {
-        case LineChange::END:
-            text_relayout(t, line, line + 1);
-            text_redraw_to_bottom(t, line);
-            break;
-        case LineChange::HEIGHT:
-            heights_changed_from(t, line);
-            break;
-        case LineChange::SAME: {
+        if (repair_line(t, line) == LineChange::SAME) {
+            // The picture's part of the line, or all of a justified one.
             const ParagraphFormat& format = t.paragraphs[t.runs[text_run_of_offset(t, p)].paragraph];
             if (format.justification != JUSTIFY_LEFT) {
                 text_redraw_line(t, line);
@@ -145,8 +138,6 @@ void text_insert_picture(TextObject& t, Handle picture) {
                 TextPlace at = text_place_of_offset(t, p);
                 text_redraw_line_from(t, at.line, text_line_column_to_point(t, at.line, at.column, LINE_TOP).x);
             }
-            break;
-        }
         }
     }
     text_clamp_scroll(t);

@@ -40,18 +40,7 @@ void other_character(TextObject& t, const TextPlace& before, uint8_t ch) {
         text_redraw_to_bottom(t, t.lines[line].start != start ? line - 1 : line);
         return;
     }
-    switch (relayout_line(t, line)) {
-    case LineChange::END:
-        text_relayout(t, line, line + 1);
-        text_redraw_to_bottom(t, line);
-        break;
-    case LineChange::HEIGHT:
-        heights_changed_from(t, line);
-        break;
-    case LineChange::SAME:
-        text_redraw_line(t, line);
-        break;
-    }
+    if (repair_line(t, line) == LineChange::SAME) text_redraw_line(t, line);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/eval.h"
 #include "graphics/current_port.h"
 #include "graphics/fonts.h"
+#include "tests/support/forms.h"
 #include "tests/support/graphics/dib_surface.h"
 #include "tests/support/text/text_fixture.h"
 #include "text/line_geometry.h"
@@ -274,6 +275,48 @@ TEST_F(Drawing, FullLineOnly) {
     POINT top = map_point_between_windows(t, t->system_window, POINT{0, cut * h});
     EXPECT_EQ(update.top, top.y);
     EXPECT_FALSE(inked());
+}
+
+// On a print port each segment goes on where the device put the last:
+// for plain runs that is where the screen draws them.
+TEST_F(Drawing, APrintPortGoesOnAtTheDevicePosition) {
+    FontRecord serif = face("DejaVu Serif", 16);
+    two_faces("Print ", serif, "me\tnow");
+    DibSurface screen(200, 150), printed(200, 150);
+    draw(screen, 0, 0);
+    {
+        PortOnDc port(t, printed.dc());
+        current_port.print_port = t;
+        text_draw_lines(*t, 0, 0, 0, POINT{0, 0});
+        current_port.print_port = nullptr;
+    }
+    EXPECT_EQ(image_difference(printed, screen), "");
+}
+
+// Scrolling: to the insertion point, and under a click zone by whole view
+// heights, with drawing off meanwhile.
+TEST_F(Drawing, Scrolling) {
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "line\r";
+    set_text(*t, text);
+    int h = t->lines[0].height, view = t->view_rect.bottom - t->view_rect.top;
+    text_set_selection(*t, 5 * 30, 5 * 30);
+    text_scroll_to_insertion(*t);
+    EXPECT_EQ(t->scroll_v, 31 * h - view);
+    text_set_selection(*t, 0, 0);
+    text_scroll_to_insertion(*t);
+    EXPECT_EQ(t->scroll_v, 0);
+
+    t->set_click_zone(eval_text("'((0 . 0) (0 . 200) (150 . 200) (150 . 0))"));
+    t->scroll(0, 1, false);
+    EXPECT_EQ(t->scroll_v, view);
+    EXPECT_EQ(t->drawing, 1);
+    t->scroll(0, -1, false);
+    EXPECT_EQ(t->scroll_v, 0);
+    t->scroll(0, -1, false);
+    EXPECT_EQ(t->scroll_v, 0);
+    t->scroll(30, 0, false);
+    EXPECT_EQ(t->scroll_h, 0);
 }
 
 }  // namespace
