@@ -18,7 +18,6 @@
 #include "library/native_links.h"
 #include "library/native_properties.h"
 #include "ui/events/frame_window.h"
-#include "ui/events/window_procedure.h"
 #include "ui/window/symbolic_conversions.h"
 #include "ui/window/window_coordinates.h"
 #include "ui/window/window_symbols.h"

@@ -8,7 +8,7 @@
 #include "tests/support/forms.h"
 #include "tests/support/ui/recorder_fixture.h"
 #include "ui/events/modal_dialog.h"
-#include "ui/events/window_procedure.h"
+#include "ui/window/activation.h"
 
 using namespace tolvar;
 using namespace tolvar::test;

@@ -14,7 +14,7 @@
 #include "tests/support/forms.h"
 #include "tests/support/ui/recorder_fixture.h"
 #include "ui/events/frame_window.h"
-#include "ui/events/window_procedure.h"
+#include "ui/window/window_object.h"
 #include "ui/window/window_tree.h"
 
 using namespace tolvar;
