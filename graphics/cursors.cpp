@@ -5,6 +5,7 @@
 #include "core/handles.h"
 #include "core/host.h"
 #include "graphics/graphics_seams.h"
+#include "graphics/private_messages.h"
 #include "system/resource_manager.h"
 
 namespace tolvar {

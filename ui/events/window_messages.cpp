@@ -2,9 +2,9 @@
 
 #include "core/symbols.h"
 #include "graphics/cursors.h"
+#include "graphics/private_messages.h"
 #include "library/native_links.h"
 #include "ui/events/message_symbols.h"
-#include "ui/events/window_procedure.h"
 #include "ui/window/hit_testing.h"
 #include "ui/window/mouse_capture.h"
 #include "ui/window/mouse_state.h"

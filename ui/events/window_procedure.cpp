@@ -2,6 +2,7 @@
 
 #include "core/eval.h"
 #include "core/send.h"
+#include "graphics/private_messages.h"
 #include "ui/events/painting.h"
 #include "ui/events/window_messages.h"
 #include "ui/window/activation.h"
@@ -69,7 +70,7 @@ LRESULT dispatch_window_message(WNDPROC default_proc, HWND hwnd, UINT message, W
             if ((w = window_object_of_hwnd(hwnd)) && window_is_system_window(w)) {
                 // Activation waits until the blotter's list follows the
                 // new z-order; deactivation happens at once.
-                if (wparam) PostMessageA(hwnd, WM_USER, wparam, lparam);
+                if (wparam) PostMessageA(hwnd, WM_ACTIVATE_TREE, wparam, lparam);
                 else if (!w->floating && activation_enabled) deactivate_window_tree(w);
             }
         } catch (...) {
@@ -77,7 +78,7 @@ LRESULT dispatch_window_message(WNDPROC default_proc, HWND hwnd, UINT message, W
         }
         return r;
     }
-    case WM_USER:
+    case WM_ACTIVATE_TREE:
         sync_blotter_children();
         if (!w->floating && activation_enabled && blotter_window && w == window_front_child(blotter_window)) {
             activate_window_tree(w);

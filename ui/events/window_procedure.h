@@ -16,10 +16,6 @@
 
 namespace tolvar {
 
-// Posted by flush_mouse_messages: the window reports where the cursor is,
-// moved or not.
-constexpr UINT WM_SYNTHETIC_MOUSE_MOVE = WM_USER + 2;
-
 LRESULT common_window_proc(WNDPROC default_proc, HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 // The procedures of the classes "TolvarFrameClass" (the blotter) and
 // "TolvarWndClass" (system windows and views).

@@ -15,6 +15,7 @@
 #include "core/send.h"
 #include "core/strings.h"
 #include "graphics/geometry.h"
+#include "graphics/private_messages.h"
 #include "library/native_links.h"
 #include "library/native_properties.h"
 #include "ui/events/frame_window.h"
@@ -211,7 +212,7 @@ void window_open(WindowObject* w) {
                              w->style(type, s.size.x, s.size.y, s.close_box));
         if (!w->hwnd) undo_open(w, before);
         place_client_area(w->hwnd, at, s.size.x, s.size.y);
-        PostMessageA(blotter_window->hwnd, WM_USER, 0, 0);
+        PostMessageA(blotter_window->hwnd, WM_ACTIVATE_TREE, 0, 0);
     } else {
         std::string text = resolved_title(w);
         w->hwnd = parent->hwnd ? CreateWindowExA(0, w->class_name(), text.c_str(), w->style(7, s.size.x, s.size.y, false),

@@ -11,6 +11,7 @@
 #include "core/symbols.h"
 #include "graphics/cursors.h"
 #include "graphics/graphics_seams.h"
+#include "graphics/private_messages.h"
 #include "system/resource_manager.h"
 #include "tests/support/forms.h"
 #include "tests/support/scratch_dir.h"

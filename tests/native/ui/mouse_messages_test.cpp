@@ -4,9 +4,9 @@
 #include <string>
 
 #include "core/eval.h"
+#include "graphics/private_messages.h"
 #include "tests/support/forms.h"
 #include "tests/support/ui/input_fixture.h"
-#include "ui/events/window_procedure.h"
 #include "ui/window/activation.h"
 #include "ui/window/mouse_state.h"
 #include "ui/window/window_tree.h"

@@ -4,6 +4,7 @@
 
 #include "core/eval.h"
 #include "graphics/cursors.h"
+#include "graphics/private_messages.h"
 #include "tests/support/forms.h"
 #include "tests/support/ui/input_fixture.h"
 #include "ui/window/keyboard_focus.h"
