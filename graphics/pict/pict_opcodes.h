@@ -44,6 +44,7 @@ constexpr uint16_t PICT_TX_SIZE = 0x0D;
 constexpr uint16_t PICT_FG_COLOR = 0x0E;
 constexpr uint16_t PICT_BK_COLOR = 0x0F;
 constexpr uint16_t PICT_TX_RATIO = 0x10;
+constexpr uint16_t PICT_VERSION = 0x11;  // in the header only
 constexpr uint16_t PICT_RGB_FG_COL = 0x1A;
 constexpr uint16_t PICT_RGB_BK_COL = 0x1B;
 constexpr uint16_t PICT_DEF_HILITE = 0x1E;
