@@ -190,7 +190,7 @@ Value m_user_visible() { return truth(window_is_user_visible(window_of(self))); 
 Value m_get_hide_on_close() { return truth(window_of(self)->hide_on_close); }
 
 Value m_set_hide_on_close(Value on) {
-    window_of(self)->hide_on_close = value_is_true(on);
+    window_of(self)->hide_on_close = is_true_value(on);
     return no_value;
 }
 

@@ -204,9 +204,6 @@ private:
 WindowObject* window_of(Value language_object);
 // nil for null.
 Value window_language_object(const WindowObject* window);
-// Neither nil nor no value.
-inline bool value_is_true(Value v) { return is_true_value(v); }
-
 // A protected send to the window's language object: a throw out of the
 // method becomes the deferred throw and the send answers no value. What
 // the window procedure and the painting send with it may destroy any

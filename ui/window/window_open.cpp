@@ -40,7 +40,7 @@ struct CreationSlots {
          hide_on_close = false, can_double_click = false;
 };
 
-bool slot_true(WindowObject* w, Value name) { return value_is_true(cpp_object_property(w, name)); }
+bool slot_true(WindowObject* w, Value name) { return is_true_value(cpp_object_property(w, name)); }
 
 std::string resolved_title(WindowObject* w) {
     Value title = w->get_title();
@@ -180,8 +180,8 @@ void window_open(WindowObject* w) {
     w->bounds = rect_from_size(s.size.x, s.size.y);
     w->previous_rect = w->view_rect = w->bounds;
     w->opaque = s.opaque;
-    w->transparent = value_is_true(symbol_value(wsym.transparent));
-    w->close_flag = value_is_true(symbol_value(wsym.closed_zone));
+    w->transparent = is_true_value(symbol_value(wsym.transparent));
+    w->close_flag = is_true_value(symbol_value(wsym.closed_zone));
     w->full_copy_pending = 0;
     w->freshly_rendered = 1;
     w->scroll_h = 0;
