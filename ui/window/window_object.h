@@ -67,8 +67,9 @@ public:
     // position and size in position_size.cpp, showing, hiding and closing
     // in show_hide.cpp, destruction in window_destroy.cpp, the look in
     // window_appearance.cpp, the offscreen chain in offscreen_chain.cpp,
-    // painting in ui/events/painting.cpp. Those whose behaviour belongs to
-    // scrolling and printing do nothing here until those are built.
+    // painting in ui/events/painting.cpp, scrolling in
+    // ui/events/scrolling.cpp. The two of printing answer nothing here
+    // until printing is built.
     //
     // A system window paints itself and its views; any other does nothing.
     virtual void handle_paint();
@@ -96,8 +97,6 @@ public:
     virtual void after_hide();
     virtual void activate();
     virtual void deactivate();
-    virtual void spare_hook_a() {}
-    virtual void spare_hook_b() {}
     virtual void activate_focus() {}
     virtual void deactivate_focus() {}
     virtual void draw_push_button(bool pressed, bool thick, bool thick_top_left, bool is_default);
@@ -114,7 +113,6 @@ public:
     virtual void mouse_select(int16_t, int16_t) {}
     virtual void key_down(int16_t) {}
     virtual void forward_to_focus();
-    virtual void spare_hook_c() {}
     virtual void cut() {}
     virtual void copy() {}
     virtual void paste() {}
