@@ -2,8 +2,8 @@
 // a link cell {reference, resolved object} once read; a list slot a list of
 // references or objects; any other slot a reference or an object.
 #include "core/current_object.h"
-#include "core/object_records.h"
 #include "core/library_services.h"
+#include "core/object_records.h"
 #include "core/rooted_value.h"
 #include "core/special_forms.h"
 #include "library/classes.h"

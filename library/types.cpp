@@ -5,8 +5,8 @@
 #include <array>
 
 #include "core/errors.h"
-#include "core/object_records.h"
 #include "core/library_services.h"
+#include "core/object_records.h"
 #include "core/registration.h"
 #include "core/symbols.h"
 #include "library/classes.h"

@@ -15,9 +15,9 @@
 #include "graphics/geometry.h"
 #include "graphics/graphic_object.h"
 #include "graphics/patterns.h"
-#include "graphics/pict/pict_reader.h"
 #include "graphics/pict/pict_opcodes.h"
 #include "graphics/pict/pict_pixmaps.h"
+#include "graphics/pict/pict_reader.h"
 #include "system/resource_manager.h"
 
 namespace tolvar {
