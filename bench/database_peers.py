@@ -68,6 +68,12 @@ def sqlite_phases(folder):
 
     figures = {}
     figures["add 10,000, one update"] = timed(lambda: add(small, 0, 10000))
+
+    def put_numbers():
+        for i in range(1000):
+            small.execute("INSERT OR REPLACE INTO records VALUES ('NUMB', ?, ?)", (i % 100, i * 1000))
+
+    figures["1,000 numbers, each written"] = timed(put_numbers)
     figures["add 100,000, ten updates"] = timed(add_large)
     figures["lookup by id"] = timed(lookups)
     rowids = [row[0] for row in large.execute("SELECT rowid FROM records WHERE id < 10000 ORDER BY id")]
