@@ -31,7 +31,7 @@
 #include "text/text_editing.h"
 #include "text/text_object.h"
 #include "text/text_selection.h"
-#include "ui/events/keyboard_focus.h"
+#include "ui/window/keyboard_focus.h"
 #include "ui/window/window_coordinates.h"
 
 using namespace tolvar;

@@ -36,21 +36,28 @@ PictureFileCurrent::~PictureFileCurrent() {
 
 void open_picture_file() {
     if (picture_file_ref >= 0) return;
-    RootedValue path(create_file_or_temp(nil, 0, TEMP_TYPE, true, false, true));
-    if (path == nil) raise_mac_file_error(nil, ioErr);
-    const char* os_path = pathname_to_os_path(path);
-    std::strncpy(picture_file_path, os_path, sizeof picture_file_path - 1);
-    picture_file_path[sizeof picture_file_path - 1] = 0;
-    int16_t saved = CurResFile();
-    int16_t ref = OpenResFile(c_string_to_pascal(picture_file_path));
-    int16_t error = ResError();
-    UseResFile(saved);
-    if (ref == -1) {
+    // Another program starting may take a temporary file nobody holds
+    // open for a stale one and delete it before it is opened: a few tries.
+    RootedValue path(nil);
+    int16_t error = noErr;
+    for (int attempt = 0; attempt < 3 && picture_file_ref < 0; ++attempt) {
+        path = create_file_or_temp(nil, 0, TEMP_TYPE, true, false, true);
+        if (path == nil) continue;
+        const char* os_path = pathname_to_os_path(path);
+        std::strncpy(picture_file_path, os_path, sizeof picture_file_path - 1);
+        picture_file_path[sizeof picture_file_path - 1] = 0;
+        int16_t saved = CurResFile();
+        int16_t ref = OpenResFile(c_string_to_pascal(picture_file_path));
+        error = ResError();
+        UseResFile(saved);
+        if (ref != -1) {
+            picture_file_ref = ref;
+            return;
+        }
         os_file_delete(picture_file_path);
         picture_file_path[0] = 0;
-        raise_mac_file_error(path, error != noErr ? error : int16_t(ioErr));
     }
-    picture_file_ref = ref;
+    raise_mac_file_error(path, error != noErr ? error : int16_t(ioErr));
 }
 
 int16_t store_picture(Handle picture, int16_t& width, int16_t& height) {

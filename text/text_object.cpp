@@ -17,7 +17,7 @@
 #include "text/text_scrolling.h"
 #include "text/text_selection.h"
 #include "text/text_symbols.h"
-#include "ui/events/keyboard_focus.h"
+#include "ui/window/keyboard_focus.h"
 #include "ui/window/window_tree.h"
 
 namespace tolvar {
@@ -37,7 +37,7 @@ void TextObject::release() {
 
 void TextObject::open() {
     WindowObject::open();
-    full_line_only = value_is_true(cpp_object_property(this, tsym.full_line_only_p));
+    full_line_only = is_true_value(cpp_object_property(this, tsym.full_line_only_p));
     wrap_width = view_rect.right - view_rect.left;
     auto_view = 1;
     invalidate = 1;

@@ -25,7 +25,7 @@
 #include "text/text_editing.h"
 #include "text/text_scrolling.h"
 #include "text/text_selection.h"
-#include "ui/events/keyboard_focus.h"
+#include "ui/window/keyboard_focus.h"
 #include "ui/window/window_coordinates.h"
 
 namespace tolvar::test {
