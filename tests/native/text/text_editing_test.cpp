@@ -11,6 +11,7 @@
 #include "core/rooted_value.h"
 #include "core/handles.h"
 #include "library/native_links.h"
+#include "library/native_objects.h"
 #include "tests/support/forms.h"
 #include "tests/support/output_capture.h"
 #include "tests/support/text/text_fixture.h"
@@ -484,7 +485,24 @@ TEST_F(Editing, FailingStorageLeavesTheTextAsItWas) {
     std::vector<UndoSeen> seen = undos();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].saved, "y");
+    // A full handle table, which the records an image keeps fill, the same.
+    t->key_down('z');
+    std::vector<Handle> taken;
+    expect_error(ERR_MEMORY, [&] {
+        for (;;) taken.push_back(NewHandle(0));
+    });
+    expect_error(ERR_MEMORY, [&] { text_end_edit_run(*t); });
+    EXPECT_EQ(t->edit_kind, EDIT_INSERT);
+    for (Handle h : taken) DisposeHandle(h);
+    text_end_edit_run(*t);
+    EXPECT_EQ(undos().size(), 1u);
+    EXPECT_EQ(contents(*t), std::string(15, 'x') + "yz");
     EXPECT_EQ(broken_invariants(*t), "");
+    // The factory without storage.
+    void* (*kept)(uint32_t) = native_storage_allocate;
+    native_storage_allocate = [](uint32_t) -> void* { return nullptr; };
+    expect_error(ERR_MEMORY, nil, [] { text_factory(); });
+    native_storage_allocate = kept;
 }
 
 }  // namespace
