@@ -164,24 +164,27 @@ struct Keystrokes {
     double typing, backspace, forward;
 };
 
-// Microseconds a keystroke: KEYSTROKES of each kind at the offset.
+// Microseconds a keystroke: KEYSTROKES of each kind at the offset, the
+// best of three rounds.
 Keystrokes time_keys(TextObject& t, int32_t at) {
-    Keystrokes k{};
-    text_set_selection(t, at, at);
-    double start = bench::now_ms();
-    for (int i = 0; i < KEYSTROKES; ++i) t.key_down('x');
-    k.typing = (bench::now_ms() - start) * 1000.0 / KEYSTROKES;
-    start = bench::now_ms();
-    for (int i = 0; i < KEYSTROKES; ++i) text_backspace(t);
-    k.backspace = (bench::now_ms() - start) * 1000.0 / KEYSTROKES;
-    text_set_selection(t, at, at);
-    for (int i = 0; i < KEYSTROKES; ++i) t.key_down('y');
-    text_set_selection(t, at, at);
-    start = bench::now_ms();
-    for (int i = 0; i < KEYSTROKES; ++i) text_forward_delete(t);
-    k.forward = (bench::now_ms() - start) * 1000.0 / KEYSTROKES;
-    text_end_edit_run(t);
-    return k;
+    Keystrokes best{1e9, 1e9, 1e9};
+    for (int round = 0; round < 3; ++round) {
+        text_set_selection(t, at, at);
+        double start = bench::now_ms();
+        for (int i = 0; i < KEYSTROKES; ++i) t.key_down('x');
+        best.typing = std::min(best.typing, (bench::now_ms() - start) * 1000.0 / KEYSTROKES);
+        start = bench::now_ms();
+        for (int i = 0; i < KEYSTROKES; ++i) text_backspace(t);
+        best.backspace = std::min(best.backspace, (bench::now_ms() - start) * 1000.0 / KEYSTROKES);
+        text_set_selection(t, at, at);
+        for (int i = 0; i < KEYSTROKES; ++i) t.key_down('y');
+        text_set_selection(t, at, at);
+        start = bench::now_ms();
+        for (int i = 0; i < KEYSTROKES; ++i) text_forward_delete(t);
+        best.forward = std::min(best.forward, (bench::now_ms() - start) * 1000.0 / KEYSTROKES);
+        text_end_edit_run(t);
+    }
+    return best;
 }
 
 // The rich edit control with the same characters, streamed in as plain
