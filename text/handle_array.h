@@ -56,6 +56,18 @@ struct HandleArray {
         if (count > 0) std::memmove(items() + i + by, items() + i, sizeof(T) * static_cast<uint32_t>(count));
     }
 
+    // Of records [0, count) ordered by their start: the last one starting
+    // at or before the offset (0 when none does).
+    int32_t last_starting_by(int32_t count, int32_t offset) const {
+        int32_t low = 0, high = count - 1;
+        while (low < high) {
+            int32_t mid = low + (high - low + 1) / 2;
+            if (items()[mid].start <= offset) low = mid;
+            else high = mid - 1;
+        }
+        return low;
+    }
+
 private:
     static uint64_t bytes_for(int64_t records) {
         return records < 0 ? 0 : static_cast<uint64_t>(records) * sizeof(T);
