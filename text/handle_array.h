@@ -53,7 +53,7 @@ struct HandleArray {
 
     // Records [i, i + count) moved to [i + by, ...) in place.
     void move(int32_t i, int32_t count, int32_t by) {
-        if (count > 0) std::memmove(items() + i + by, items() + i, sizeof(T) * static_cast<uint32_t>(count));
+        if (count > 0 && by != 0) std::memmove(items() + i + by, items() + i, sizeof(T) * static_cast<uint32_t>(count));
     }
 
     // Of records [0, count) ordered by their start: the last one starting
