@@ -111,7 +111,8 @@ void settle_answer(const Record* r) {
     }
 }
 
-bool try_clause(uint32_t slots, Value clause_side, Value body, Value goal_side, Value goal_env, const Record* next) {
+[[gnu::always_inline]] inline bool try_clause(uint32_t slots, Value clause_side, Value body, Value goal_side, Value goal_env,
+                                              const Record* next) {
     check_native_stack();
     SolverFrame frame;
     Value* box = lisp_stack_top;
@@ -136,10 +137,15 @@ Value goal_arguments(Value forms, Value env) {
 bool solve_predicate(Value predicate, Value forms, Value env, const Record* next) {
     Value arguments = goal_arguments(forms, env);
     push_checked(arguments);
+    // A clause whose first argument cannot match is passed over before its
+    // frame is built.
+    FirstArgument first(arguments, env);
     for (Value c = clauses_of(predicate); is_pair(c); c = cdr(c)) {
         Value clause = car(c);
+        Value sides = clause_arguments(clause);
+        if (!first.may_unify(sides)) continue;
         try {
-            if (try_clause(clause_slots(clause), clause_arguments(clause), clause_body(clause), arguments, env, next)) {
+            if (try_clause(clause_slots(clause), sides, clause_body(clause), arguments, env, next)) {
                 return true;
             }
         } catch (const CutClass&) {
