@@ -29,11 +29,13 @@ struct Record {
 static_assert(sizeof(Record) == 3 * sizeof(Value));
 
 const Record* push_record(Value goals, Value env, const Record* next) {
-    auto* r = reinterpret_cast<const Record*>(lisp_stack_top);
-    push_checked(goals);
-    push_checked(env);
-    push_checked(next ? make_fixnum(static_cast<int32_t>(reinterpret_cast<const Value*>(next) - lisp_stack_base)) : nil);
-    return r;
+    reserve_lisp_stack(3);
+    Value* r = lisp_stack_top;
+    r[0] = goals;
+    r[1] = env;
+    r[2] = next ? make_fixnum(static_cast<int32_t>(reinterpret_cast<const Value*>(next) - lisp_stack_base)) : nil;
+    lisp_stack_top = r + 3;
+    return reinterpret_cast<const Record*>(r);
 }
 
 const Record* record_at(Value index) {
@@ -116,9 +118,9 @@ void settle_answer(const Record* r) {
     check_native_stack();
     SolverFrame frame;
     Value* box = lisp_stack_top;
-    push_checked(nil);
-    frame.slot_base = lisp_stack_top;
-    for (uint32_t i = 0; i < slots; ++i) push_checked(no_value);
+    push_locals(slots + 1);
+    *box = nil;
+    frame.slot_base = box + 1;
     frame.link();
     ClauseEnvironment clause{&frame, box};
     bool ok = prolog_unify(clause_side, CLAUSE_ENVIRONMENT, goal_side, goal_env, &clause);
