@@ -2,12 +2,10 @@
 // that are both lists recurse, each level checked against the native stack.
 #include "core/unification.h"
 
+#include "core/library_services.h"
 #include "core/native_stack.h"
 
 namespace tolvar {
-
-static bool words_equal(Value a, Value b) { return a == b; }
-bool (*prolog_atoms_equal)(Value, Value) = words_equal;
 
 namespace {
 
@@ -16,7 +14,7 @@ bool atomic_unify(Value a, Value b) {
     if (a == b) return true;
     if (is_immediate(a) && is_immediate(b)) return false;
     if (is_pair(a) || is_pair(b)) return false;
-    return prolog_atoms_equal(a, b);
+    return library_services.prolog_atoms_equal(a, b);
 }
 
 class Unifier {
