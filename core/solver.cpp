@@ -113,6 +113,8 @@ void settle_answer(const Record* r) {
     }
 }
 
+// Inline: a clause try's frame lies in the native frame of the solve that
+// makes it, so that each goal of the search costs one native frame.
 [[gnu::always_inline]] inline bool try_clause(uint32_t slots, Value clause_side, Value body, Value goal_side, Value goal_env,
                                               const Record* next) {
     check_native_stack();
