@@ -91,6 +91,11 @@ std::string image_difference(const DibSurface& drawn, const ReferenceImage& expe
     return pixel_difference(drawn.width(), drawn.height(), drawn.pixels(), expected.pixels());
 }
 
+std::string image_difference(const std::vector<uint32_t>& drawn, const ReferenceImage& expected) {
+    if (drawn.size() != expected.pixels().size()) return "sizes differ\n";
+    return pixel_difference(expected.width(), expected.height(), drawn, expected.pixels());
+}
+
 std::string image_difference(const DibSurface& drawn, const DibSurface& expected) {
     if (drawn.width() != expected.width() || drawn.height() != expected.height()) return "sizes differ\n";
     return pixel_difference(drawn.width(), drawn.height(), drawn.pixels(), expected.pixels());

@@ -50,6 +50,8 @@ public:
     // horizontal, vertical or at 45 degrees.
     void line(int x0, int y0, int x1, int y1, uint32_t colour);
     uint32_t at(int x, int y) const { return pixels_[y * width_ + x]; }
+    int width() const { return width_; }
+    int height() const { return height_; }
     const std::vector<uint32_t>& pixels() const { return pixels_; }
 
 private:
@@ -61,5 +63,8 @@ private:
 std::string image_difference(const DibSurface& drawn, const ReferenceImage& expected);
 // The same against what the same GDI calls drew on another surface.
 std::string image_difference(const DibSurface& drawn, const DibSurface& expected);
+// The same for pixels read elsewhere (0x00RRGGBB, rows top-down, the
+// reference image's size).
+std::string image_difference(const std::vector<uint32_t>& drawn, const ReferenceImage& expected);
 
 }  // namespace tolvar::test
