@@ -273,6 +273,14 @@ TEST_F(Printing, AViewWithAnOffscreenPrintsItsPictureUnlessAskedToDraw) {
     at_corner.fill_rect(0, 0, 30, 20, GREEN);
     at_corner.fill_rect(0, 0, 10, 10, BLUE);
     EXPECT_EQ(image_difference(printer.page(2), at_corner), "");
+    // A view of the chain lying outside its owner's offscreen: no picture
+    // of it can be taken, and nothing is printed for it.
+    WindowObject* c = shown("c", "o", ":position '(50 . 50) :size '(10 . 10)");
+    ASSERT_EQ(c->offscreen_owner, window_of(eval_text("o")));
+    EXPECT_EQ(answer("(sw (with-printer (lambda () (send (window-named 'c test-kept-windows) print-window nil t)) nil))"),
+              "10");
+    ASSERT_EQ(printer.page_count(), 4);
+    EXPECT_EQ(image_difference(printer.page(3), ReferenceImage(printer.page_width(), printer.page_height())), "");
 }
 
 TEST_F(Printing, WithPrinterMapsEveryPageInPoints) {
