@@ -1,7 +1,6 @@
 #include "tests/support/ui/printer_stand_in.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "ui/events/print_job.h"
@@ -9,39 +8,6 @@
 #include "ui/seams.h"
 
 namespace tolvar::test {
-
-PrintedPage::PrintedPage(int width, int height) : width_(width), height_(height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap_ || !bits) std::abort();
-    bits_ = static_cast<uint32_t*>(bits);
-    for (int i = 0; i < width * height; ++i) bits_[i] = WHITE;
-}
-
-PrintedPage::~PrintedPage() { DeleteObject(bitmap_); }
-
-uint32_t PrintedPage::pixel(int x, int y) const {
-    GdiFlush();
-    return bits_[y * width_ + x] & 0xFFFFFF;
-}
-
-std::vector<uint32_t> PrintedPage::pixels() const {
-    GdiFlush();
-    std::vector<uint32_t> out(bits_, bits_ + width_ * height_);
-    for (uint32_t& p : out) p &= 0xFFFFFF;
-    return out;
-}
-
-std::string image_difference(const PrintedPage& page, const ReferenceImage& expected) {
-    return image_difference(page.pixels(), expected);
-}
 
 PrinterStandIn* PrinterStandIn::current = nullptr;
 
@@ -169,7 +135,7 @@ int PrinterStandIn::start_doc(HDC, const DOCINFOA* document) {
 int PrinterStandIn::start_page(HDC dc) {
     PrinterStandIn& p = *current;
     if (int code = p.planned(Call::start_page, "start-page")) return code;
-    p.pages_.push_back(std::make_unique<PrintedPage>(p.page_width(), p.page_height()));
+    p.pages_.push_back(std::make_unique<DibSection>(p.page_width(), p.page_height()));
     HGDIOBJ previous = SelectObject(dc, p.pages_.back()->bitmap());
     auto first = p.first_bitmaps_.find(dc);
     if (first != p.first_bitmaps_.end() && !first->second) first->second = previous;

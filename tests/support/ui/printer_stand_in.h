@@ -36,28 +36,6 @@ struct PrinterCalls;
 
 namespace tolvar::test {
 
-// One printed page: its pixels as 0x00RRGGBB.
-class PrintedPage {
-public:
-    PrintedPage(int width, int height);
-    ~PrintedPage();
-    PrintedPage(const PrintedPage&) = delete;
-    PrintedPage& operator=(const PrintedPage&) = delete;
-
-    int width() const { return width_; }
-    int height() const { return height_; }
-    uint32_t pixel(int x, int y) const;
-    std::vector<uint32_t> pixels() const;
-    HBITMAP bitmap() const { return bitmap_; }
-
-private:
-    int width_, height_;
-    HBITMAP bitmap_;
-    uint32_t* bits_;
-};
-
-std::string image_difference(const PrintedPage& page, const ReferenceImage& expected);
-
 class PrinterStandIn {
 public:
     PrinterStandIn();
@@ -103,7 +81,7 @@ public:
     int page_height() const;
     // The pages started, in order; the last one may still be open.
     int page_count() const { return static_cast<int>(pages_.size()); }
-    const PrintedPage& page(int index) const { return *pages_.at(index); }
+    const DibSection& page(int index) const { return *pages_.at(index); }
 
 private:
     static PrinterStandIn* current;
@@ -135,7 +113,7 @@ private:
     std::vector<std::string> documents_;
     std::vector<HDC> made_, deleted_;
     std::map<HDC, HGDIOBJ> first_bitmaps_;
-    std::vector<std::unique_ptr<PrintedPage>> pages_;
+    std::vector<std::unique_ptr<DibSection>> pages_;
     DWORD last_error_ = 0;
     HGLOBAL device_mode_ = nullptr;
     PAGESETUPDLGA last_setup_{};
