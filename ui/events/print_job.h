@@ -27,9 +27,10 @@ namespace tolvar {
 
 class WindowObject;
 
-// Print-Error's values besides 0: the extended error of a failed or
-// cancelled dialog as a pointer value, the code of the failing call of an
-// aborted job as an integer, or -1 when a throw ended the job.
+// Print-Error: 0 after a dialog or a job start that succeeded; the
+// extended error of a failed or cancelled dialog as a pointer value (0
+// after a cancel); the code of the failing call of an aborted job as an
+// integer; PRINT_ERROR_THROW when a throw ended the job.
 constexpr int32_t PRINT_ERROR_THROW = -1;
 
 // The page set-up dialog (shown), with the records made first if need be.
