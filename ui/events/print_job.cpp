@@ -114,8 +114,8 @@ int32_t device_mode_scale() {
     if (!h || GlobalSize(h) < offsetof(DEVMODEA, dmScale) + sizeof(short)) return 0;
     const auto* mode = static_cast<const DEVMODEA*>(GlobalLock(h));
     if (!mode) return 0;
-    int32_t percent = (mode->dmFields & DM_SCALE) ? mode->dmScale : 0;
-    if ((mode->dmFields & DM_SCALE) && percent <= 0) percent = 100;
+    int32_t percent = 0;
+    if (mode->dmFields & DM_SCALE) percent = mode->dmScale > 0 ? mode->dmScale : 100;
     GlobalUnlock(h);
     return percent;
 }
