@@ -19,6 +19,7 @@
 #include "system/standard_file.h"
 #include "ui/events/event_pump.h"
 #include "ui/events/frame_window.h"
+#include "ui/events/print_job.h"
 #include "ui/movie/quicktime.h"
 #include "ui/window/window_tree.h"
 
@@ -75,7 +76,7 @@ static const Step exit_cleanup_steps[] = {
     {"detach every window from its native window", detach_window_trees},
     {"free the native objects still owned by pointer values", free_owned_native_objects},
     {"delete the application palette", delete_application_palette},
-    {"delete the printer device context", nullptr},  // printing
+    {"delete the printer device context", delete_printer_dc},
     {"close every resource file", close_all_res_files},
     {"close every database", close_all_databases},
     {"free the memory block", dispose_memory_zones},
