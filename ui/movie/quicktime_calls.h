@@ -30,9 +30,9 @@ struct MediaRecord;
 struct TimeBaseRecord;
 struct ControllerRecord;
 struct GrafPortRecord;
-struct GDeviceRecord;
-struct ColourTableRecord;
-struct PictureRecord;
+struct GDeviceHandleRecord;
+struct ColourTableHandleRecord;
+struct PictureHandleRecord;
 using Movie = MovieRecord*;
 using Track = TrackRecord*;
 using Media = MediaRecord*;
@@ -41,9 +41,11 @@ using MovieController = ControllerRecord*;  // a component instance
 using GrafPtr = GrafPortRecord*;
 using CGrafPtr = GrafPtr;
 using GWorldPtr = GrafPtr;  // an offscreen world is a port
-using GDHandle = GDeviceRecord**;
-using CTabHandle = ColourTableRecord**;
-using PicHandle = PictureRecord**;
+// QuickTime's handles (its memory's, not the program's), as opaque as its
+// references; each is a pointer, as the library has them.
+using GDHandle = GDeviceHandleRecord*;
+using CTabHandle = ColourTableHandleRecord*;
+using PicHandle = PictureHandleRecord*;
 
 // QuickDraw's rectangle and point: signed 16-bit, top and v first.
 struct QdRect {
