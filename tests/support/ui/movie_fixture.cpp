@@ -34,6 +34,7 @@ EngineStarted::~EngineStarted() { shutdown_quicktime(); }
 
 static const char* const movie_methods[] = {
     "(define end-action nil)",
+    "(mov (defslot pathname :default nil) (defslot controller? :default nil) (defslot looping? :default nil))",
     "(mov (define (auto-place) (note 'auto-place (get-name)))"
     " (define (playing-start) (note 'playing-start (get-name)))"
     " (define (playing-end) (note 'playing-end (get-name)) (if end-action (end-action (get-name)))))",
@@ -42,7 +43,7 @@ static const char* const movie_methods[] = {
 void MovieTest::SetUp() {
     engine = new EngineStarted;
     InputTest::SetUp();
-    define_recorder_class("mov", "obj-movie");
+    define_recorder_class("mov", "obj-movie", false);
     define_input_methods("mov");
     for (const char* form : movie_methods) eval_text(form);
 }
@@ -62,7 +63,9 @@ MovieObject* MovieTest::open_movie(const char* name, const char* parent, const s
 }
 
 std::string MovieTest::load(const char* name, const std::string& movie) {
-    std::string argument = movie.empty() ? "nil" : "\"" + test_movie_file(movie) + "\"";
+    std::string path = movie.find('\\') != std::string::npos ? movie : test_movie_file(movie);
+    if (path.empty()) path = "C:\\no\\" + movie;
+    std::string argument = movie.empty() ? "nil" : "\"" + path + "\"";
     for (size_t at = 0; (at = argument.find('\\', at)) != std::string::npos; at += 2) argument.insert(at, "\\");
     std::string form =
         "(send (window-named '" + std::string(name) + " test-kept-windows) load-from-pathname " + argument + ")";

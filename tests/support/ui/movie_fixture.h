@@ -2,7 +2,8 @@
 // call table) before the boot, so that obj-movie exists; a manual clock on
 // the tick seam that the tests move; the frames ffmpeg decoded from the
 // test movies; and movie views opened through the language, of a class mov
-// (obj-movie with the recorder's slots and logging methods, which also
+// (obj-movie with the recorder's slots and logging methods, but for
+// size-update and position-update, which are obj-movie's own; it also
 // logs auto-place, playing-start and playing-end, and calls end-action,
 // when not nil, with its name on playing-end).
 #pragma once
@@ -49,8 +50,9 @@ protected:
     // A mov named name under the window named parent, with the properties
     // of its constructor list (":pathname nil", ":controller? t", ...).
     MovieObject* open_movie(const char* name, const char* parent, const std::string& properties);
-    // load-from-pathname with the test movie's path ("" as nil); the error
-    // it raised as "code culprit", or "".
+    // load-from-pathname with the test movie's path, or a path of its own
+    // ("" as nil; a test movie that does not exist: a path where there is
+    // no file); the error it raised as "code culprit", or "".
     std::string load(const char* name, const std::string& movie);
     // The view painted: its system window's whole client area repainted.
     void repaint_view(MovieObject* m);

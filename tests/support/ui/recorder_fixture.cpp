@@ -46,8 +46,6 @@ static const char* const recorder_class[] = {
     "(CLASS (define (expose) (note 'expose (get-name))) (define (deexpose) (note 'deexpose (get-name)))"
     " (define (activate-focus) (note 'activate-focus (get-name)))"
     " (define (deactivate-focus) (note 'deactivate-focus (get-name)))"
-    " (define (size-update _w _h) (note 'size-update (get-name) _w _h))"
-    " (define (position-update _x _y) (note 'position-update (get-name) _x _y))"
     " (define (default-mouse-down _x _y) (note 'default-mouse-down (get-name) _x _y))"
     " (define (enter-mouse) (note 'enter-mouse (get-name))) (define (exit-mouse) (note 'exit-mouse (get-name)))"
     " (define (drag _x _y) (note 'drag (get-name) _x _y))"
@@ -58,6 +56,12 @@ static const char* const recorder_class[] = {
     " (define (ready-mouse-drag? _x _y) (note 'ready-mouse-drag? (get-name) _x _y) ready-drag)"
     " (define (get-draggable? _x _y) (note 'get-draggable? (get-name) _x _y) draggable))",
     "(CLASS (define (grow-rect-limits) grow-limits))",
+};
+
+// Logged in place of obj-window's own operations.
+static const char* const geometry_log[] = {
+    "(CLASS (define (size-update _w _h) (note 'size-update (get-name) _w _h))"
+    " (define (position-update _x _y) (note 'position-update (get-name) _x _y)))",
     // What the painting and the showing send, quietly.
     "(CLASS (define (window-paint) nil) (define (frame-width) 1) (define (edit-paint) nil) (define (copy-offscreen _r) nil)"
     " (define (show-event) nil) (define (hide-event) nil))",
@@ -70,8 +74,10 @@ static std::string with_class(const char* form, const std::string& name, const s
     return text;
 }
 
-void RecorderTest::define_recorder_class(const std::string& name, const std::string& parent) {
+void RecorderTest::define_recorder_class(const std::string& name, const std::string& parent, bool logs_geometry) {
     for (const char* form : recorder_class) eval_text(with_class(form, name, parent).c_str());
+    if (!logs_geometry) return;
+    for (const char* form : geometry_log) eval_text(with_class(form, name, parent).c_str());
 }
 
 void RecorderTest::SetUp() {
