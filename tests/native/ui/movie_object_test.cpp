@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "core/eval.h"
+#include "core/object_records.h"
+#include "core/registration.h"
+#include "core/symbols.h"
+#include "library/classes.h"
 #include "graphics/graphics_seams.h"
 #include "graphics/offscreen_world.h"
 #include "graphics/palette.h"
@@ -64,6 +68,16 @@ protected:
         return wrong == 0;
     }
 };
+
+// A class's method: in its table, or the symbol's own when the class is
+// the one owner of the name.
+Value method_of(Value klass, const char* name) {
+    Value selector = sym(name);
+    Value e = class_method_entry(klass, selector);
+    if (e != unbound) return e;
+    const SymbolRecord* r = symbol_record(selector);
+    return r->owner == klass ? r->value : unbound;
+}
 
 bool ends_with(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -507,6 +521,50 @@ TEST_F(MovieView, TrackQueries) {
     EXPECT_EQ(answer("m", "track-enabled? 9"), "()");
     expect_error(ERR_TYPE, [&] { send_to("m", "get-track-type \"one\""); });
     expect_error(ERR_TYPE, [&] { send_to("m", "go-to 1.5"); });
+}
+
+TEST_F(MovieView, TheClassHasItsFortyThreeMethodsAndTheAuthoringOnesRaise47) {
+    struct Method {
+        const char* name;
+        uint32_t arguments;
+        bool built;
+    };
+    const Method methods[] = {
+        {"start", 0, true}, {"play", 0, true}, {"stop", 0, true}, {"done?", 0, true},
+        {"go-to-beginning", 0, true}, {"go-to", 1, true}, {"go-to-end", 0, true}, {"preroll", 0, true},
+        {"set-volume", 1, true}, {"get-volume", 0, true}, {"set-looping?", 1, true}, {"get-looping?", 0, true},
+        {"get-controller?", 0, true}, {"set-controller?", 1, true}, {"get-movie-time", 0, true},
+        {"get-duration", 0, true}, {"get-movie-rect", 1, true}, {"get-nb-track", 0, true},
+        {"track-enabled?", 1, true}, {"set-track-enabled", 2, true}, {"standard-size", 0, true},
+        {"create-movie-file", 3, false}, {"close-movie-file", 1, false}, {"add-movie-resource", 3, false},
+        {"flatten-movie", 6, false}, {"new-movie-track", 3, false}, {"new-track-media", 3, false},
+        {"begin-media-edits", 1, false}, {"end-media-edits", 1, false}, {"insert-media-into-track", 5, false},
+        {"get-track-type", 1, true}, {"set-movie-selection", 2, false}, {"add-movie-selection", 1, false},
+        {"qt-new-atom-container", 0, false}, {"qt-remove-children", 2, false},
+        {"qt-dispose-atom-container", 1, false}, {"add-image-to-container", 6, false},
+        {"set-sprite-location", 2, false}, {"set-sprite-visible", 2, false}, {"set-sprite-layer", 2, false},
+        {"set-sprite-image-index", 2, false}, {"add-sprite-to-sample", 3, false},
+        {"add-sprite-sample-to-media", 4, false},
+    };
+    ASSERT_EQ(sizeof methods / sizeof *methods, 43u);
+    shown_movie();
+    Value klass = symbol_global_value(sym("obj-movie"));
+    ASSERT_EQ(tag_of(klass), uint32_t(T_CLASS));
+    int authoring = 0;
+    for (const Method& m : methods) {
+        Value entry = method_of(klass, m.name);
+        ASSERT_EQ(tag_of(entry), uint32_t(T_PRIMITIVE)) << m.name;
+        EXPECT_EQ(primitive_descriptor(entry) & (DESC_COUNT_MASK | DESC_VARIADIC), m.arguments) << m.name;
+        if (m.built) continue;
+        ++authoring;
+        std::string call = m.name;
+        for (uint32_t i = 0; i < m.arguments; ++i) call += " nil";
+        expect_error(ERR_NOT_AVAILABLE, nil, [&] { send_to("m", call); });
+    }
+    EXPECT_EQ(authoring, 21);
+    Value draw = method_of(symbol_global_value(sym("obj-window")), "draw-picture-file");
+    ASSERT_EQ(tag_of(draw), uint32_t(T_PRIMITIVE));
+    EXPECT_EQ(primitive_descriptor(draw) & DESC_COUNT_MASK, 2u);
 }
 
 TEST(MovieMilliseconds, SinglePrecisionAsQuickTimeConvertedThem) {
