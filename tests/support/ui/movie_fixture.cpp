@@ -35,6 +35,10 @@ EngineStarted::~EngineStarted() { shutdown_quicktime(); }
 static const char* const movie_methods[] = {
     "(define end-action nil)",
     "(mov (defslot pathname :default nil) (defslot controller? :default nil) (defslot looping? :default nil))",
+    // Activation follows other programs' windows too, and a deactivation
+    // stops a movie: the movies take no notice of it (a test calls the
+    // operation itself).
+    "(mov (define (deactivate) nil))",
     "(mov (define (auto-place) (note 'auto-place (get-name)))"
     " (define (playing-start) (note 'playing-start (get-name)))"
     " (define (playing-end) (note 'playing-end (get-name)) (if end-action (end-action (get-name)))))",

@@ -4,8 +4,8 @@
 // test movies; and movie views opened through the language, of a class mov
 // (obj-movie with the recorder's slots and logging methods, but for
 // size-update and position-update, which are obj-movie's own; it also
-// logs auto-place, playing-start and playing-end, and calls end-action,
-// when not nil, with its name on playing-end).
+// logs auto-place, playing-start and playing-end, calls end-action, when
+// not nil, with its name on playing-end, and ignores deactivate).
 #pragma once
 
 #include <cstdint>
