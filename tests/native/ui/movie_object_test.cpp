@@ -207,6 +207,42 @@ TEST_F(MovieView, AFailedLoadRaisesError2WithTheCodeClosesTheFileAndKeepsNothing
     EXPECT_EQ(movie_engine_live_objects(), live);
 }
 
+TEST_F(MovieView, TheDurationOfAFileClosesItWhateverTheReadGave) {
+    ScratchDir scratch;
+    Bytes rle = read_whole_file(test_movie_file("rle16.mov"));
+    std::string damaged = scratch.file("damaged.mov");
+    write_whole_file(damaged, Bytes(rle.begin(), rle.end() - 40));
+    int32_t live = movie_engine_live_objects();
+    std::string path = damaged;
+    for (size_t at = 0; (at = path.find('\\', at)) != std::string::npos; at += 2) path.insert(at, "\\");
+    QuickTimeRecorder recorder;
+    expect_error(ERR_TYPE, [&] { eval_text(("(get-duration-movie \"" + path + "\")").c_str()); });
+    EXPECT_EQ(printed(cdr(last_error.culprit)), "-2048");
+    std::vector<std::string> calls = recorder.take();
+    EXPECT_TRUE(contains(calls, "close_movie_file"));
+    EXPECT_EQ(movie_engine_live_objects(), live);
+    std::string good = test_movie_file("rle16.mov");
+    for (size_t at = 0; (at = good.find('\\', at)) != std::string::npos; at += 2) good.insert(at, "\\");
+    EXPECT_EQ(printed(eval_text(("(get-duration-movie \"" + good + "\")").c_str())), "2000");
+    calls = recorder.take();
+    EXPECT_EQ(calls[1].substr(0, 16), "open_movie_file ");
+    EXPECT_EQ(calls[1].substr(calls[1].size() - 4), " & 0") << "read only";
+    EXPECT_EQ(movie_engine_live_objects(), live);
+}
+
+TEST_F(MovieView, AnAutoPlaceThatDestroysTheViewEndsTheLoad) {
+    open_tree();
+    open_movie("m", "s", ":pathname \"x\" :controller? t");
+    eval_text("(mov (define (auto-place) (note 'auto-place (get-name)) (send (self) destroy)))");
+    QuickTimeRecorder recorder;
+    EXPECT_EQ(load("m", "rle16.mov"), "");
+    EXPECT_EQ(events(), "((auto-place m))");
+    std::vector<std::string> calls = recorder.take();
+    EXPECT_FALSE(contains(calls, "mc_set_controller_bounds_rect"));
+    EXPECT_TRUE(contains(calls, "destroy_port_association"));
+    EXPECT_EQ(movie_list, nullptr);
+}
+
 TEST_F(MovieView, ASoundOnlyMovieIsAHundredWideAndNoHigh) {
     MovieObject* m = shown_movie("m", "sound.mov");
     EXPECT_EQ(m->natural_rect.right, 100);
