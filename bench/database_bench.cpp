@@ -1,5 +1,8 @@
 // Record databases from the language, in a scratch folder: adding 10,000
-// records of 16 bytes and writing them back with one update; adding 100,000
+// records of 16 bytes and writing them back with one update; 1,000
+// put-record-number over 100 ids of that database, each written back at
+// once (the first hundred added, then changed in place or moved to the end
+// as the numbers grow to 4 bytes); adding 100,000
 // in ten batches of 10,000, each written back and its handles released (at
 // most 32,767 handles live at once); 100,000 lookups by id over 10,000 ids;
 // 100,000 size queries through record values; closing and opening the
@@ -13,16 +16,7 @@
 #include <string>
 
 #include "bench/bench_support.h"
-#include "core/boot.h"
-#include "core/errors.h"
-#include "core/frames.h"
-#include "core/handles.h"
 #include "core/memory.h"
-#include "core/seams.h"
-#include "core/symbols.h"
-#include "program/master_modules.h"
-#include "program/services.h"
-#include "ui/events/boot_pictures.h"
 
 using namespace tolvar;
 using namespace tolvar::bench;
@@ -42,6 +36,8 @@ const char* const definitions = R"(
       (update-database _db)
       (release-batch _db _from (+ _from 10000))
       (set! _from (+ _from 10000)))))
+(define (put-numbers _db _n)
+  (let ((_i 0)) (while (< _i _n) (put-record-number (* _i 1000) "NUMB" (modulo _i 100) _db) (set! _i (+ _i 1)))))
 (define (lookups _db _n)
   (let ((_i 0)) (repeat _n (get-record "DATA" _i _db nil) (set! _i (+ _i 1)) (if (= _i 10000) (set! _i 0)))))
 (define records (make-vector 10000 nil))
@@ -62,6 +58,7 @@ const Phase phases[] = {
     {"add 10,000, one update", R"((create-database-subr "small.db" "TOLV" "BNCH")
                                   (define small (tolvar-open-database "small.db" 2)))",
      "(begin (add-batch small 0 10000) (update-database small))", 1e4},
+    {"1,000 numbers, each written", "", "(put-numbers small 1000)", 1e3},
     {"add 100,000, ten updates", R"((create-database-subr "large.db" "TOLV" "BNCH")
                                     (define large (tolvar-open-database "large.db" 2)))",
      "(add-in-batches large 100000)", 1e5},
@@ -90,20 +87,13 @@ std::string figures_path() {
 }  // namespace
 
 int main() {
-    install_program_services();
-    seam::modal_alert = silent_alert;
     std::string folder = scratch_folder();
     SetCurrentDirectoryA(folder.c_str());
-    MemoryProfile profile{16384, 262144, 16384, 1000000, 4000000, 1000000, 1000000, 0, 0};
-    setup_memory_zones(profile, 256u << 20);
     std::FILE* figures = std::fopen(figures_path().c_str(), "w");
     {
-        BottomFrame bottom;
-        boot_init(master_modules, register_boot_primitives);
-        CatchFrame top;
-        top.tag = sym_toplevel;
-        top.link();
-        try {
+        BootedRuntime runtime(MemoryProfile{16384, 262144, 16384, 1000000, 4000000, 1000000, 1000000, 0, 0},
+                              256u << 20);
+        runtime.run([&] {
             eval_text(definitions);
             for (const Phase& p : phases) {
                 eval_text(p.setup);
@@ -114,12 +104,8 @@ int main() {
                 std::printf("%-30s %10.1f ms %10.0f ns per operation\n", p.name, ms, ns);
                 if (figures) std::fprintf(figures, "%s\t%.3f\n", p.name, ms);
             }
-        } catch (const thrower&) {
-            std::printf("error %ld\n", static_cast<long>(last_error.code));
-        }
+        });
     }
     if (figures) std::fclose(figures);
-    dispose_memory_zones();
-    free_all_handles();
     return 0;
 }

@@ -7,7 +7,7 @@
 #include "library/native_objects.h"
 #include "library/native_properties.h"
 #include "system/pathnames.h"
-#include "ui/events/keyboard_focus.h"
+#include "ui/window/keyboard_focus.h"
 #include "ui/movie/movie_list.h"
 #include "ui/movie/movie_window.h"
 #include "ui/movie/quicktime.h"
@@ -71,8 +71,8 @@ void MovieObject::make_empty_movie() {
 void MovieObject::open() {
     WindowObject::open();
     movie_port = quicktime.create_port_association(hwnd, nullptr, 1);
-    controller_shown = value_is_true(cpp_object_property(this, movie_symbols.controller_p));
-    looping = value_is_true(cpp_object_property(this, movie_symbols.looping_p));
+    controller_shown = is_true_value(cpp_object_property(this, movie_symbols.controller_p));
+    looping = is_true_value(cpp_object_property(this, movie_symbols.looping_p));
     if (cpp_object_property(this, movie_symbols.pathname) == nil) {
         make_empty_movie();
     } else {

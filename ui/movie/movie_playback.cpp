@@ -8,7 +8,7 @@
 
 #include "core/eval.h"
 #include "graphics/current_port.h"
-#include "graphics/graphics_seams.h"
+#include "graphics/seams.h"
 #include "graphics/offscreen_world.h"
 #include "graphics/palette.h"
 #include "ui/events/event_pump.h"
