@@ -137,23 +137,10 @@ Value p_all_movies() {
     return movies;
 }
 
-// The duration of the movie of a file, in milliseconds; the file is closed
-// whatever the read gave.
+// The duration of the movie of a file, in milliseconds.
 Value p_get_duration_movie(Value pathname) {
     if (!quicktime_present) raise_error(ERR_NOT_AVAILABLE, nil);
-    RootedValue path(pathname);
-    qt::FSSpec spec{};
-    quicktime.fs_make_fs_spec(0, 0, pathname_to_os_string(path), &spec);
-    int16_t file = 0;
-    qt::OSErr code = quicktime.open_movie_file(&spec, &file, 0);
-    if (code != 0) raise_error(ERR_TYPE, cons(path, make_fixnum(code)));
-    qt::Movie movie = nullptr;
-    code = quicktime.new_movie_from_file(&movie, file, nullptr, nullptr, 0, nullptr);
-    quicktime.close_movie_file(file);
-    if (code != 0) {
-        if (movie) quicktime.dispose_movie(movie);
-        raise_error(ERR_TYPE, cons(path, make_fixnum(code)));
-    }
+    qt::Movie movie = read_movie_file(pathname, 0);
     int32_t ms = movie_milliseconds(quicktime.get_movie_duration(movie), quicktime.get_movie_time_scale(movie));
     quicktime.dispose_movie(movie);
     return long_to_value(ms);

@@ -48,6 +48,24 @@ int32_t movie_milliseconds(qt::TimeValue time, qt::TimeScale scale) {
     return static_cast<int32_t>(v);
 }
 
+qt::Movie read_movie_file(Value pathname, int8_t permission) {
+    RootedValue path(pathname);
+    qt::FSSpec spec{};
+    quicktime.fs_make_fs_spec(0, 0, pathname_to_os_string(path), &spec);
+    int16_t file = 0;
+    qt::OSErr code = quicktime.open_movie_file(&spec, &file, permission);
+    if (code != 0) raise_error(ERR_TYPE, cons(path, make_fixnum(code)));
+    qt::Movie movie = nullptr;
+    code = quicktime.new_movie_from_file(&movie, file, nullptr, nullptr, 0, nullptr);
+    // Closed whatever the read gave.
+    quicktime.close_movie_file(file);
+    if (code != 0) {
+        if (movie) quicktime.dispose_movie(movie);
+        raise_error(ERR_TYPE, cons(path, make_fixnum(code)));
+    }
+    return movie;
+}
+
 MovieObject* movie_object_of(Value language_object) {
     WindowObject* w = window_of(language_object);
     if (!w->is_movie()) raise_error(ERR_TYPE, language_object);
@@ -101,22 +119,8 @@ void MovieObject::load_from_pathname(Value pathname) {
         natural_rect = RECT{0, 0, 100, 0};
         return;
     }
-    RootedValue path(pathname);
     quicktime.mac_set_port(movie_port);
-    qt::FSSpec spec{};
-    quicktime.fs_make_fs_spec(0, 0, pathname_to_os_string(path), &spec);
-    int16_t file = 0;
-    qt::OSErr code = quicktime.open_movie_file(&spec, &file, 1);
-    if (code != 0) raise_error(ERR_TYPE, cons(path, make_fixnum(code)));
-    qt::Movie loaded = nullptr;
-    code = quicktime.new_movie_from_file(&loaded, file, nullptr, nullptr, 0, nullptr);
-    // Closed whatever the read gave.
-    quicktime.close_movie_file(file);
-    if (code != 0) {
-        if (loaded) quicktime.dispose_movie(loaded);
-        raise_error(ERR_TYPE, cons(path, make_fixnum(code)));
-    }
-    movie = loaded;
+    movie = read_movie_file(pathname, 1);
     qt::QdRect box{0, 0, 0, 0};
     quicktime.get_movie_box(movie, &box);
     natural_rect = movie_windows_rect(box);

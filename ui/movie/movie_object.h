@@ -112,6 +112,11 @@ RECT movie_windows_rect(const qt::QdRect& r);
 // precision as QuickTime's own conversion did.
 int32_t movie_milliseconds(qt::TimeValue time, qt::TimeScale scale);
 
+// The movie of a movie file, read from the file opened with the
+// permission (0 or 1) and closed again whatever the read gave; error 2 with
+// (pathname . result code) when it cannot be opened or read.
+qt::Movie read_movie_file(Value pathname, int8_t permission);
+
 // The MovieObject of an obj-movie: error 2 when the object is not opened
 // or is no movie.
 MovieObject* movie_object_of(Value language_object);
