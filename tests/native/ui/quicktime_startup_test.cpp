@@ -91,6 +91,7 @@ public:
         RegDeleteValueA(key_, "QTSysDir");
         RegCloseKey(key_);
         RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Apple Computer, Inc.\\QuickTime");
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Apple Computer, Inc.");
     }
 
 private:
