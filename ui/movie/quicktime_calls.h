@@ -84,8 +84,8 @@ constexpr uint16_t KEY_DOWN = 3;
 constexpr uint16_t UPDATE_EVENT = 6;
 constexpr uint16_t ACTIVATE_EVENT = 8;
 
-// A file specification: QuickTime for Windows keeps the whole path, as a
-// counted string, in its name.
+// An FSSpec, the way QuickTime names a file: QuickTime for Windows keeps
+// the whole path, as a counted string, in its name.
 struct FSSpec {
     int16_t volume;
     int32_t directory;

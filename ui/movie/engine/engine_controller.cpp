@@ -109,7 +109,13 @@ qt::MovieController new_movie_controller(qt::Movie reference, const qt::QdRect* 
     c->flags = flags;
     c->visible = !(flags & qt::MC_NOT_VISIBLE);
     place_movie(*c);
-    register_object(c, true);
+    try {
+        register_object(c, true);
+    } catch (const std::bad_alloc&) {
+        delete c;
+        last_movies_error = qt::MEMORY_FULL;
+        return nullptr;
+    }
     last_movies_error = qt::NO_ERR;
     return reference_of<qt::MovieController>(c);
 }

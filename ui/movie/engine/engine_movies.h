@@ -1,5 +1,5 @@
 // The engine's movie toolbox (group 0x02 but the controller's) and its
-// file specifications (0x0F): movie files opened and read, movies made
+// FSSpecs of paths (0x0F): movie files opened and read, movies made
 // empty or from a file, their time, box, tracks and media, and pictures
 // of their frames.
 #pragma once
