@@ -16,6 +16,5 @@ void pens_and_patterns_module_init();  // the global patterns, pen-size, pen-mod
 void points_module_init();
 void polygons_module_init();           // frame-poly, paint-poly, poly->rgn, points in polygons and ovals
 void rectangles_module_init();         // and the selector keywords
-void regions_module_init();
 
 }  // namespace tolvar

@@ -12,5 +12,6 @@ void menus_module_init();    // obj-menu, hilite-menu, get-menubar-height
 void scrolling_module_init();  // the scroll methods of obj-window
 void modifier_keys_module_init();  // shift-key?, capslock-key?, option-key?, control-key?, cmd-key?, menu-key?
 void blotter_module_init();  // get-blotter
+void regions_module_init();  // the region primitives, drag-setup, drag-action, drag-terminate
 
 }  // namespace tolvar
