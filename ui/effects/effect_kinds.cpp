@@ -64,6 +64,12 @@ HRGN corner_triangle(LONG x, LONG y, int32_t a, int32_t b) {
     return CreatePolygonRgn(p, 3, ALTERNATE);
 }
 
+// The ellipse inscribed in the rect; none in an empty rect (GDI would
+// still give it a pixel).
+HRGN inscribed_ellipse(const RECT& r) {
+    return EmptyRect(r) ? CreateRectRgn(0, 0, 0, 0) : CreateEllipticRgn(r.left, r.top, r.right, r.bottom);
+}
+
 HRGN copy_mask_clip(const EffectState& e, int16_t s) {
     const RECT& r = e.rect;
     int32_t wd = width_of(e), ht = height_of(e);
@@ -74,10 +80,10 @@ HRGN copy_mask_clip(const EffectState& e, int16_t s) {
         case 1: return corner_triangle(r.right, r.top, -a, b);
         case 2: return corner_triangle(r.right, r.bottom, -a, -b);
         case 3: return corner_triangle(r.left, r.bottom, a, -b);
-        case 4: return CreateEllipticRgn(r.left + qw / 2, r.top + qh / 2, r.right - qw / 2, r.bottom - qh / 2);
+        case 4: return inscribed_ellipse(RECT{r.left + qw / 2, r.top + qh / 2, r.right - qw / 2, r.bottom - qh / 2});
         case 5: {
             HRGN whole = CreateRectRgnIndirect(&r);
-            HRGN oval = CreateEllipticRgn(r.left - qw / 2, r.top - qh / 2, r.right + qw / 2, r.bottom + qh / 2);
+            HRGN oval = inscribed_ellipse(RECT{r.left - qw / 2, r.top - qh / 2, r.right + qw / 2, r.bottom + qh / 2});
             CombineRgn(whole, whole, oval, RGN_DIFF);
             DeleteObject(oval);
             return whole;
