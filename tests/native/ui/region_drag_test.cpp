@@ -16,7 +16,7 @@
 #include "library/native_links.h"
 #include "tests/support/forms.h"
 #include "tests/support/output_capture.h"
-#include "tests/support/ui/painting_fixture.h"
+#include "tests/support/ui/textured_window_fixture.h"
 #include "ui/window/window_object.h"
 
 using namespace tolvar;
@@ -24,86 +24,23 @@ using namespace tolvar::test;
 
 namespace {
 
-constexpr int W = 200, H = 100;
+constexpr int W = TEXTURED_WIDTH, H = TEXTURED_HEIGHT;
 constexpr uint32_t RED = rgb_pixel(255, 0, 0);
-
-uint32_t texture(int x, int y) { return rgb_pixel(uint8_t(x), uint8_t(y * 2), 200); }
-
-// (paint-texture): the picture, drawn on the current port at (0, 0).
-Value p_paint_texture() {
-    std::vector<uint32_t> bits(W * H);
-    for (int y = 0; y < H; ++y) {
-        for (int x = 0; x < W; ++x) bits[y * W + x] = texture(x, y);
-    }
-    BITMAPINFO info{};
-    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), W, -H, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    SetDIBitsToDevice(current_port.dc, 0, 0, W, H, 0, 0, 0, H, bits.data(), &info, DIB_RGB_COLORS);
-    return no_value;
-}
+using Screen = TexturedScreen;
 
 Value p_defer_throw(Value tag, Value value) {
     deferred_throw = {tag, value};
     return no_value;
 }
 
-// A pixel of a memory DC, as 0xRRGGBB.
-uint32_t pixel_of(HDC dc, int x, int y) {
-    COLORREF c = GetPixel(dc, x, y);
-    return rgb_pixel(GetRValue(c), GetGValue(c), GetBValue(c));
-}
-
-RECT moved(RECT r, int dx, int dy) { return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
-
-std::string text(const RECT& r) {
-    return "(" + std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) + " " +
-           std::to_string(r.bottom) + ")";
-}
-
-// What s should show: the texture, changed by the model's drawings.
-class Screen {
-public:
-    Screen() : image_(W, H) {
-        for (int y = 0; y < H; ++y) {
-            for (int x = 0; x < W; ++x) image_.set(x, y, texture(x, y));
-        }
-    }
-    // The picture taken from the texture at from, shown at to.
-    void picture(const RECT& from, const RECT& to) {
-        for (int y = to.top; y < to.bottom; ++y) {
-            for (int x = to.left; x < to.right; ++x) image_.set(x, y, texture(from.left + x - to.left, from.top + y - to.top));
-        }
-    }
-    // The outline of a drag: the band 3 pixels wide inside r, mixed with
-    // the gray brush (not exclusive-or).
-    void outline(const RECT& r) {
-        for (int y = r.top; y < r.bottom; ++y) {
-            for (int x = r.left; x < r.right; ++x) {
-                bool band = x < r.left + 3 || x >= r.right - 3 || y < r.top + 3 || y >= r.bottom - 3;
-                if (band) image_.set(x, y, ~(0x808080 ^ image_.at(x, y)) & 0xFFFFFF);
-            }
-        }
-    }
-    void fill(const RECT& r, uint32_t colour) { image_.fill_rect(r.left, r.top, r.right, r.bottom, colour); }
-    const ReferenceImage& image() const { return image_; }
-
-private:
-    ReferenceImage image_;
-};
-
-class RegionDrag : public PaintingTest {
+class RegionDrag : public TexturedWindowTest {
 protected:
     void SetUp() override {
-        PaintingTest::SetUp();
-        register_subr0("paint-texture", p_paint_texture);
+        TexturedWindowTest::SetUp();
         register_subr2("defer-throw", p_defer_throw);
-        open_shown_tree();
-        eval_text("(set! paint-action (lambda (_n) (if (eq? _n 's) (paint-texture))))");
-        eval_text("(define s (window-named 's test-kept-windows))");
         eval_text("(define r nil)");
         eval_text("(define d nil)");
         eval_text("(define gone nil)");
-        repaint(sys);
-        events();
     }
     // The region of a rect of s, given in the root's coordinates, as r.
     void make_region(RECT in_s) {
@@ -111,7 +48,7 @@ protected:
         MapWindowPoints(sys->hwnd, root->hwnd, &o, 1);
         RECT q = moved(in_s, o.x, o.y);
         eval_text("(set! r (newrgn))");
-        eval_text(("(rect-rgn r '" + text(q) + ")").c_str());
+        eval_text(("(rect-rgn r '" + rect_text(q) + ")").c_str());
     }
     // (send s drag-setup r (v . h) nil ARGUMENTS) as d.
     void setup(int h, int v, const std::string& arguments) {
@@ -125,18 +62,6 @@ protected:
     std::string terminate(int h, int v) {
         return printed(
             eval_text(("(send s drag-terminate d '(" + std::to_string(v) + " . " + std::to_string(h) + "))").c_str()));
-    }
-    std::string difference(const Screen& expected) {
-        DibSurface shown(W, H);
-        capture(sys, shown);
-        return image_difference(shown, expected.image());
-    }
-    void paint_screen(const RECT& r, uint32_t colour) {
-        HDC dc = GetDC(sys->hwnd);
-        HBRUSH b = CreateSolidBrush(RGB(colour >> 16, (colour >> 8) & 255, colour & 255));
-        FillRect(dc, &r, b);
-        DeleteObject(b);
-        ReleaseDC(sys->hwnd, dc);
     }
 };
 
@@ -342,7 +267,7 @@ TEST_F(RegionDrag, AThrowOutOfTheSetupLeavesNothingHeld) {
         // The region is the image's, as it was.
         POINT o{0, 0};
         MapWindowPoints(sys->hwnd, root->hwnd, &o, 1);
-        EXPECT_EQ(printed(eval_text("(get-rgn-rect r nil)")), text(moved(BOX, o.x, o.y)));
+        EXPECT_EQ(printed(eval_text("(get-rgn-rect r nil)")), rect_text(moved(BOX, o.x, o.y)));
         eval_text("(disposergn r)");
     }
 }
