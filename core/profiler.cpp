@@ -3,6 +3,7 @@
 // wait for a keyboard message with a time-out.
 #include <windows.h>
 
+#include "core/clock_wait.h"
 #include "core/errors.h"
 #include "core/eval.h"
 #include "core/memory.h"
@@ -44,6 +45,7 @@ Value p_reset_stack_flag() {
 Value p_wait_key(Value n_value) {
     int32_t n = value_to_long(n_value);
     if (n > 0) {
+        FineTimer fine;
         uint32_t start = seam::tick_ms();
         for (;;) {
             MSG msg;
@@ -54,9 +56,13 @@ Value p_wait_key(Value n_value) {
                 return cons(time, long_to_value(static_cast<int32_t>(msg.wParam)));
             }
             if (elapsed >= static_cast<uint32_t>(n)) break;
-            // Sleeps until input arrives or the time is up, instead of spinning.
-            MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<uint32_t>(n) - elapsed, QS_KEY | QS_POSTMESSAGE,
-                                        MWMO_INPUTAVAILABLE);
+            // Sleeps until a message arrives or the time is up, instead of
+            // spinning. Without MWMO_INPUTAVAILABLE only messages that came
+            // after the peek wake it: another message left in the queue
+            // would make every turn return at once.
+            if (uint32_t ms = sleep_allowance(static_cast<uint32_t>(n) - elapsed)) {
+                MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_KEY | QS_POSTMESSAGE, 0);
+            }
         }
     }
     return cons(long_to_value(n), nil);

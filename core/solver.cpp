@@ -166,13 +166,17 @@ bool solve_cut(const Record* next) {
     throw CutClass{};
 }
 
-// (clause (name . arguments) . body): the clauses of the predicate whose
-// whole (head . body) unifies with the pattern; the cut is not caught here.
+// (clause ((name . arguments) . body)): the clauses of the predicate named
+// by the pattern's head whose whole (head . body) unifies with the pattern;
+// a pattern or head that is not a list, or an unbound variable, fails. The
+// cut is not caught here.
 bool solve_clause_goal(Value goal, Value env, const Record* next) {
-    Value pattern = form_rest(goal);
-    if (!is_pair(pattern)) return false;
+    Value arguments = form_rest(goal);
+    if (!is_pair(arguments)) return false;
     BindingPath path;
-    Value head = car(pattern), head_env = env;
+    Value pattern = car(arguments), pattern_env = env;
+    if (dereference(pattern, pattern_env, path, nullptr) || !is_pair(pattern)) return false;
+    Value head = car(pattern), head_env = pattern_env;
     if (dereference(head, head_env, path, nullptr) || !is_pair(head)) return false;
     Value name = car(head);
     if (dereference(name, head_env, path, nullptr)) return false;
@@ -180,7 +184,9 @@ bool solve_clause_goal(Value goal, Value env, const Record* next) {
     if (predicate == nil) return false;
     for (Value c = clauses_of(predicate); is_pair(c); c = cdr(c)) {
         Value clause = car(c);
-        if (try_clause(clause_slots(clause), clause_sides(clause), clause_body(clause), pattern, env, next)) return true;
+        if (try_clause(clause_slots(clause), clause_sides(clause), clause_body(clause), pattern, pattern_env, next)) {
+            return true;
+        }
     }
     return false;
 }

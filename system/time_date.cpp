@@ -2,10 +2,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
+#include "core/clock_wait.h"
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/memory.h"
@@ -29,12 +31,19 @@ uint32_t current_mac_seconds() {
     return static_cast<uint32_t>((ticks - UNIX_EPOCH) / 10000000u) + MAC_EPOCH_OFFSET;
 }
 
+uint32_t ms_until_tick(uint32_t tick) {
+    uint64_t now = seam::tick_ms();
+    // Tick t begins at the first millisecond m with m x 3 / 50 >= t; past
+    // the wrap of the millisecond count the tick count starts again from 0.
+    uint64_t begins = std::min((uint64_t(tick) * 50 + 2) / 3, uint64_t(1) << 32);
+    return begins > now ? static_cast<uint32_t>(begins - now) : 0;
+}
+
 void wait_ticks(int32_t n) {
     if (n < 0) n = 0;
     uint32_t start = seam::tick_ms();
     uint32_t span = static_cast<uint32_t>(n) * 16 + (2 * static_cast<uint32_t>(n)) / 3;
-    while (seam::tick_ms() - start < span) {
-    }
+    wait_milliseconds(start, span);
 }
 
 bool is_leap_year(int16_t year) {

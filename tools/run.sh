@@ -23,14 +23,15 @@ echo "== what the demo image computes"
 "$build/wine-exec.sh" "$build/tolvar-run.exe" --image "$demo/tolvar.RI" || true
 status=0
 if [ -n "$DISPLAY" ]; then
-    # A prefix of its own with Wine's display driver; its menu builder is
-    # off too, so that nothing reaches the host desktop.
+    # A prefix of its own with Wine's display driver, made as the tests' is
+    # (the same fonts; its menu builder is off too, so that nothing reaches
+    # the host desktop).
     echo "== tolvar.exe on the demo image, in a window (close it to end)"
     display_prefix="$build/wineprefix-display"
-    mkdir -p "$display_prefix"
+    "$root/tools/wine-prefix.sh" "$display_prefix" display </dev/null >/dev/null 2>&1
     WINEPREFIX="$display_prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" \
         wine "$demo/tolvar.exe" || status=$?
-    WINEPREFIX="$display_prefix" wineserver -k </dev/null >/dev/null 2>&1 || true
+    "$root/tools/wine-prefix.sh" "$display_prefix" stop
 else
     echo "== tolvar.exe on the demo image, headless (no display)"
     "$build/wine-exec.sh" "$demo/tolvar.exe" || status=$?

@@ -1,9 +1,11 @@
 #!/bin/sh
-# wine-prefix.sh PREFIX [stop]
+# wine-prefix.sh PREFIX [display|stop]
 # Makes PREFIX a Wine prefix with the null graphics driver, no crash dialog
-# and Wine's own fonts in its Fonts folder (so that "MS Sans Serif" and
-# "System" exist there), and leaves a persistent wine server running for
-# it. With "stop", stops that server. Every Wine process here runs detached
+# and Wine's own fonts in its Fonts folder (so that "MS Sans Serif",
+# "System" and Marlett, which draws the close box, exist there), and leaves
+# a persistent wine server running for it. With "display", the prefix keeps
+# Wine's display driver instead (tools/run.sh shows the demo through it).
+# With "stop", stops that server. Every Wine process here runs detached
 # from the caller's standard streams.
 set -e
 export WINEPREFIX="$1"
@@ -18,7 +20,9 @@ fi
 mkdir -p "$WINEPREFIX"
 if [ ! -f "$WINEPREFIX/.tolvar-ready" ]; then
     wineboot -i </dev/null >/dev/null 2>&1 || true
-    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
+    if [ "$2" != display ]; then
+        wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
+    fi
     wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1
     wineserver -w </dev/null >/dev/null 2>&1 || true
     touch "$WINEPREFIX/.tolvar-ready"

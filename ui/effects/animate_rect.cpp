@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/clock_wait.h"
 #include "core/current_object.h"
 #include "core/errors.h"
 #include "core/memory.h"
@@ -162,8 +163,10 @@ Value animate_rect(Value window_value, const RECT& r, Value path, int16_t step, 
         if (source) clip_off_front_siblings(w, source);
         else ClipRect(visible_window_rect(w));
 
-        // Frames of delay x 50 / 3 ms, each waited for on the tick clock
-        // (wrap-safe: a clock going back ends the wait).
+        // Frames of delay x 50 / 3 ms, each waited for on the millisecond
+        // count, sleeping between the readings (wrap-safe: a clock going
+        // back ends the wait).
+        FineTimer fine;
         uint32_t due = get_tick_count(), now = due;
         int32_t frame = int32_t(delay) * 50 / 3;
         int32_t largest_move = step == 0 ? 1 : step;
@@ -185,6 +188,7 @@ Value animate_rect(Value window_value, const RECT& r, Value path, int16_t step, 
                     }
                     now = get_tick_count();
                     if (now < before || static_cast<int32_t>(now - due) >= 0) break;
+                    pause_toward(due - now);
                 }
             }
         }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <new>
 
+#include "core/clock_wait.h"
 #include "core/current_object.h"
 #include "core/errors.h"
 #include "graphics/current_port.h"
@@ -134,16 +135,19 @@ void effect_loop(WindowObject* w, EffectState* state, int16_t increment, int16_t
         } while (state->current_step < state->steps);
     } else {
         uint32_t d = static_cast<uint32_t>(delay);
+        FineTimer fine;
         uint32_t t0 = TickCount(), t = t0;
         for (;;) {
             effect_draw_to_step(w, *state, step_after(*state, (t - t0) / d + 1, i));
             if (state->current_step >= state->steps) break;
             t0 += d;
-            // Until the next tick is due; a clock that goes back ends the
-            // wait (and the time elapsed, read as huge, ends the effect).
+            // Until the next tick is due, sleeping between the readings; a
+            // clock that goes back ends the wait (and the time elapsed, read
+            // as huge, ends the effect).
             for (uint32_t last = t;; last = t) {
                 t = TickCount();
                 if (t < last || static_cast<int32_t>(t - t0) >= 0) break;
+                pause_toward(ms_until_tick(t0));
             }
         }
     }

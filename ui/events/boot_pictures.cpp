@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "core/clock_wait.h"
 #include "core/handles.h"
 #include "core/host.h"
 #include "core/registration.h"
@@ -112,15 +113,28 @@ static Value p_test_wait_dlg() {
     return no_value;
 }
 
+// Between its readings of the tick count the wait sleeps; when clicks end
+// it, it sleeps only until a mouse message arrives, and not after removing
+// one (another may be pending).
 static Value p_wait_boot_time(Value click_ends) {
+    bool clicks_end = click_ends != nil && click_ends != no_value;
+    FineTimer fine;
     while (boot_pictures.window && boot_pictures.wait) {
         bool clicked = false;
         while (TickCount() - boot_pictures.shown_at < boot_pictures.wait && !clicked) {
-            if (click_ends == nil || click_ends == no_value) continue;
+            uint32_t ms_left = ms_until_tick(boot_pictures.shown_at + boot_pictures.wait);
+            if (!clicks_end) {
+                pause_toward(ms_left);
+                continue;
+            }
             MSG msg;
             if (PeekMessageA(&msg, nullptr, WM_LBUTTONDOWN, WM_MBUTTONDBLCLK, PM_REMOVE) ||
                 PeekMessageA(&msg, nullptr, WM_NCMOUSEMOVE, WM_NCMBUTTONDBLCLK, PM_REMOVE)) {
                 clicked = msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONDBLCLK;
+            } else if (uint32_t ms = sleep_allowance(ms_left)) {
+                // Without MWMO_INPUTAVAILABLE: only messages that came after
+                // the peeks wake it, not those left in the queue.
+                MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_MOUSE | QS_POSTMESSAGE, 0);
             }
         }
         if (boot_pictures.next) step_picture();

@@ -1,10 +1,12 @@
 // wait-key against the thread's own message queue: a keyboard message
-// posted by the test is taken, other messages stay, and the time-out is
-// measured across the wrap of the millisecond count.
+// posted by the test is taken, other messages stay, the time-out is
+// measured across the wrap of the millisecond count, and a wait with other
+// messages queued sleeps rather than spinning.
 #include <windows.h>
 
 #include "core/seams.h"
 #include "tests/support/forms.h"
+#include "tests/support/processor_time.h"
 #include "tests/support/test_support.h"
 
 using namespace tolvar;
@@ -59,4 +61,16 @@ TEST_F(WaitKey, TimeOutAcrossTheWrap) {
     // The wait ended once the count had passed the deadline, not before.
     EXPECT_GE(fake_now - 0xFFFFFFF0u, 50u);
     EXPECT_LT(fake_now - 0xFFFFFFF0u, 80u);
+}
+
+TEST_F(WaitKey, AWaitBesideOtherMessagesSparesTheProcessor) {
+    post(WM_USER + 5, 0);
+    uint32_t start = GetTickCount();
+    double processor = processor_seconds();
+    Value answer = eval_text("(wait-key 500)");
+    EXPECT_LT(processor_seconds() - processor, 0.03);
+    EXPECT_GE(GetTickCount() - start, 500u);
+    ASSERT_TRUE(is_pair(answer));
+    EXPECT_EQ(car(answer), make_fixnum(500));
+    EXPECT_TRUE(queued(WM_USER + 5));
 }

@@ -20,6 +20,7 @@
 #include "tests/support/forms.h"
 #include "tests/support/graphics/pict_builder.h"
 #include "tests/support/output_capture.h"
+#include "tests/support/processor_time.h"
 #include "tests/support/resource_writer.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/test_support.h"
@@ -316,6 +317,42 @@ TEST_F(BootPictureTest, TheWindowShowsEachPictureInTurn) {
     ASSERT_EQ(boot_pictures.current, 502);
     for (POINT at : {POINT{0, 0}, POINT{50, 25}, POINT{99, 49}}) {
         EXPECT_EQ(window_pixel(boot_pictures.window, at.x, at.y), RGB(0, 0, 255)) << at.x << "," << at.y;
+    }
+}
+
+// The real clock: half a second of wait, slept rather than spun, whether
+// clicks end it or not; a click ends it at once.
+TEST_F(BootPictureTest, TheWaitSleepsUntilItsTimeOrAClick) {
+    struct Case {
+        const char* what;
+        const char* click_ends;
+        UINT queued;  // a message posted before the wait, 0 for none
+        bool waits;
+    };
+    for (Case c : {Case{"no clicks", "nil", WM_USER + 3, true}, Case{"clicks end it", "t", WM_USER + 3, true},
+                   Case{"a click", "t", WM_LBUTTONDOWN, false}}) {
+        SCOPED_TRACE(c.what);
+        open_image(dir, "image.RI", {{"PICT", 501, "", 0, picture(80, 40)}, {"wait", 501, "", 0, {0, 30}}});
+        open_boot_window();
+        ASSERT_EQ(boot_pictures.wait, 30u);
+        if (c.queued) {
+            ASSERT_TRUE(PostThreadMessageA(GetCurrentThreadId(), c.queued, 0, 0));
+        }
+        uint32_t start = GetTickCount();
+        double processor = processor_seconds();
+        eval_text((std::string("(wait-boot-time ") + c.click_ends + ")").c_str());
+        uint32_t waited = GetTickCount() - start;
+        EXPECT_EQ(boot_pictures.wait, 0u);
+        if (c.waits) {
+            EXPECT_GE(TickCount() - boot_pictures.shown_at, 30u);
+            EXPECT_LT(processor_seconds() - processor, 0.05);
+        } else {
+            EXPECT_LT(waited, 300u);
+        }
+        close_boot_window();
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
     }
 }
 

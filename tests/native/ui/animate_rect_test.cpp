@@ -11,7 +11,9 @@
 #include "graphics/current_port.h"
 #include "tests/support/forms.h"
 #include "graphics/geometry.h"
+#include "system/time_date.h"
 #include "tests/support/output_capture.h"
+#include "tests/support/processor_time.h"
 #include "tests/support/ui/effects_fixture.h"
 #include "tests/support/ui/textured_window_fixture.h"
 #include "ui/window/window_object.h"
@@ -54,6 +56,7 @@ protected:
         return PeekMessageA(&m, w, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE);
     }
 
+    uint32_t (*real_clock)() = seam::tick_ms;
     seam::SeamGuard<uint32_t (*)()> clock{seam::tick_ms, TickClock::read};
     uint32_t took = 0, overhead = 0;
 };
@@ -87,6 +90,16 @@ TEST_F(AnimateRect, EachFrameMovesAtMostTheStepAndTakesTheDelay) {
         pump_paints();
         EXPECT_EQ(difference(TexturedScreen{}), "");
     }
+}
+
+// The real clock: the frames sleep rather than spin.
+TEST_F(AnimateRect, TheFramesSleepBetweenTheirMoves) {
+    seam::SeamGuard<uint32_t (*)()> real(seam::tick_ms, real_clock);
+    uint32_t start = TickCount();
+    double processor = processor_seconds();
+    EXPECT_EQ(animate("((0 . 0) (0 . 4))", 1, 6), "()");
+    EXPECT_GE(TickCount() - start, 24u);
+    EXPECT_LT(processor_seconds() - processor, 0.05);
 }
 
 TEST_F(AnimateRect, AClickOnThePictureStopsItWhenAsked) {

@@ -6,8 +6,10 @@
 #include "core/seams.h"
 #include "core/symbols.h"
 #include "graphics/offscreen_world.h"
+#include "system/time_date.h"
 #include "tests/support/forms.h"
 #include "tests/support/graphics/dib_surface.h"
+#include "tests/support/processor_time.h"
 #include "tests/support/ui/effects_fixture.h"
 #include "ui/effects/effect_state.h"
 #include "ui/window/window_port.h"
@@ -115,6 +117,18 @@ TEST_F(EffectsEngine, TheTimedLoopIsPacedByTheTickClock) {
         EXPECT_NEAR(double(ticks), double(c.ticks), 2.0);
         EXPECT_EQ(cell_data_word(e), 0u);
     }
+}
+
+// The real clock: the loop sleeps between its steps rather than spinning.
+TEST_F(EffectsEngine, TheTimedLoopSleepsBetweenItsSteps) {
+    make_effect(RECT{0, 0, 10, 10});
+    WindowFocus focus(system);
+    uint32_t start = TickCount();
+    double processor = processor_seconds();
+    eval_text("(send s loop-effect e 64 6)");
+    EXPECT_EQ(drawn, (std::vector<int16_t>{64, 128, 192, 256}));
+    EXPECT_GE(TickCount() - start, 18u);
+    EXPECT_LT(processor_seconds() - processor, 0.05);
 }
 
 TEST_F(EffectsEngine, AClockGoingBackEndsTheWait) {
