@@ -5,8 +5,8 @@
 namespace tolvar {
 
 void events_module_init();   // the selectors, Appl, InQuit?, the window classes, the event primitives
-void offscreens_module_init();  // the offscreen primitives, the offscreen and row-mask methods
-void transition_effects_module_init();  // the copies to the screen and the effects' steps
+void offscreens_module_init();  // the offscreen primitives, animate-rect, the offscreen and row-mask methods
+void transition_effects_module_init();  // the copies to the screen, the effects' steps and kinds
 void windows_module_init();  // obj-window, with-drawing, with-system-drawing, invalidation, the font methods
 void menus_module_init();    // obj-menu, hilite-menu, get-menubar-height
 void scrolling_module_init();  // the scroll methods of obj-window
