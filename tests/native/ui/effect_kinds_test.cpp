@@ -126,6 +126,11 @@ std::string rect_text(const RECT& r) {
 
 class EffectKinds : public EffectsTest {
 protected:
+    static ScreenModel all_new() {
+        ScreenModel m;
+        m.copy(RECT{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT});
+        return m;
+    }
     // (send s KIND ARGUMENTS) as the global e.
     void make(const std::string& call) { eval_text(("(set! e (send s " + call + "))").c_str()); }
     // The step drawn with the port on the system window.
@@ -295,9 +300,7 @@ TEST_F(EffectKinds, CopyMaskRevealsThroughTheGrowingIris) {
     }
     for (POINT p : {POINT{3, 3}, POINT{196, 3}, POINT{3, 146}, POINT{196, 146}}) EXPECT_EQ(at(p.x, p.y), OLD);
     step(256);
-    ScreenModel whole;
-    whole.copy(RECT{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT});
-    EXPECT_EQ(screen_difference(whole), "");
+    EXPECT_EQ(screen_difference(all_new()), "");
     finish();
     // Its inverse: the rect less an ellipse shrinking away.
     show_old();
@@ -377,9 +380,7 @@ TEST_F(EffectKinds, TheZoomsStretchBetweenTheCentreAndTheWholeArea) {
     EXPECT_GE(end >> 16, 190u);            // about its (199, 149)
     EXPECT_GE((end >> 8) & 255, 140u);
     step(256);
-    ScreenModel whole;
-    whole.copy(RECT{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT});
-    EXPECT_EQ(screen_difference(whole), "");
+    EXPECT_EQ(screen_difference(all_new()), "");
     finish();
     // Shrinking a magnified centre: the area shows the middle half.
     show_old();
