@@ -17,7 +17,6 @@
 #include "library/classes.h"
 #include "system/time_date.h"
 #include "ui/effects/moving_image.h"
-#include "ui/events/painting.h"
 #include "ui/window/invalidation.h"
 #include "ui/window/view_offscreens.h"
 #include "ui/window/visible_rects.h"
@@ -89,14 +88,6 @@ bool clicked(WindowObject* w, const StopTest& stop, const RECT& picture, POINT& 
     return false;
 }
 
-// The opaque window covering r (in W's coordinates) rendered over it, or
-// a blank offscreen of its size.
-OffscreenWorld* background_of(WindowObject* w, const RECT& r) {
-    WindowObject* c = nullptr;
-    if (blotter_window) c = find_covering_window(blotter_window, map_rect_between_windows(w, blotter_window, r), true, nullptr);
-    return c ? render_view_to_offscreen(map_rect_between_windows(w, c, r), 0, c) : render_view_to_offscreen(r, 0, nullptr);
-}
-
 // With a source view: W's system window, less the source's visible
 // opaque siblings in front of it.
 void clip_off_front_siblings(WindowObject* w, WindowObject* source) {
@@ -114,6 +105,10 @@ void clip_off_front_siblings(WindowObject* w, WindowObject* source) {
     }
     SetClip(clip);
     DeleteObject(clip);
+}
+
+RECT blotter_area(WindowObject* w, const RECT& r) {
+    return blotter_window ? map_rect_between_windows(w, blotter_window, r) : r;
 }
 
 Value animate_rect(Value window_value, const RECT& r, Value path, int16_t step, int16_t delay, uint32_t mode,
@@ -151,11 +146,11 @@ Value animate_rect(Value window_value, const RECT& r, Value path, int16_t step, 
         if (source && source->visible) {
             held.unseen_view = source;
             source->visible = 0;
-            held.background = background_of(w, r);
+            held.background = background_behind(w, blotter_area(w, r), r);
             source->visible = 1;
             held.unseen_view = nullptr;
         } else {
-            held.background = background_of(w, r);
+            held.background = background_behind(w, blotter_area(w, r), r);
         }
         w = window_of(window_value);
         if (source) source = window_of(source_value);

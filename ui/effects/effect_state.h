@@ -42,7 +42,7 @@ struct EffectState {
     int16_t current_step;     // the last step drawn; 0 when made
     int16_t orientation;      // the kind's direction or size
     int16_t shape;            // 0 to 5 for the shapes of copy-mask, else -1
-    Ptr order_table;          // owned: a 16-bit count and that many entries, or null
+    Ptr order_table;          // owned: an unsigned 16-bit count and that many entries, or null
     EffectStep step_function;
     EffectShapeClip shape_clip;  // the shape's region, or null
     // The clip the port's DC had before the first shape was selected, in

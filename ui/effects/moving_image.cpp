@@ -6,15 +6,16 @@
 #include "graphics/geometry.h"
 #include "graphics/offscreen_world.h"
 #include "ui/effects/effect_state.h"
+#include "ui/events/painting.h"
 #include "ui/events/scrolling.h"
+#include "ui/window/view_offscreens.h"
 #include "ui/window/window_coordinates.h"
 #include "ui/window/window_object.h"
+#include "ui/window/window_tree.h"
 
 namespace tolvar {
 
 namespace {
-
-RECT moved(const RECT& r, LONG dx, LONG dy) { return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
 
 // Where the picture is drawn: the port's DC, or the offscreen the window
 // draws into, W's rects shifted into its owner's coordinates.
@@ -27,7 +28,10 @@ struct Target {
             dc = current_port.dc;
         }
     }
-    RECT at(const RECT& r) const { return moved(r, shift.x, shift.y); }
+    RECT at(RECT r) const {
+        OffsetRect(&r, shift.x, shift.y);
+        return r;
+    }
 
     HDC dc = nullptr;
     POINT shift{0, 0};
@@ -67,7 +71,7 @@ RECT drag_move_image(WindowObject* w, OffscreenWorld* image, OffscreenWorld* bac
         draw(n, mode);
     } else if (is_outside_marker(last)) {
         restore(f, current);
-        n = moved(current, next.x - start.x, next.y - start.y);
+        n = offset_rect(current, static_cast<int16_t>(next.x - start.x), static_cast<int16_t>(next.y - start.y));
         capture(n, f);
         draw(n, mode);
     } else if (!w->offscreen_owner && mode == SRCCOPY && std::abs(dx) <= f.right && std::abs(dy) <= f.bottom) {
@@ -80,7 +84,7 @@ RECT drag_move_image(WindowObject* w, OffscreenWorld* image, OffscreenWorld* bac
         saved = dy > 0 ? RECT{f.left, f.top, f.right, f.top + dy} : RECT{f.left, f.bottom + dy, f.right, f.bottom};
         if (strip(screen, saved)) restore(saved, screen);
         // What stays under the picture, moved with it.
-        n = moved(r, dx, dy);
+        n = offset_rect(r, static_cast<int16_t>(dx), static_cast<int16_t>(dy));
         scroll_dc(background->own_dc, -dx, -dy, f);
         // What it newly covers, into the background.
         screen = dx > 0 ? RECT{n.right - dx, n.top, n.right, n.bottom} : RECT{n.left, n.top, n.left - dx, n.bottom};
@@ -92,7 +96,7 @@ RECT drag_move_image(WindowObject* w, OffscreenWorld* image, OffscreenWorld* bac
         draw(n, SRCCOPY);
     } else {
         restore(f, current);
-        n = moved(current, dx, dy);
+        n = offset_rect(current, static_cast<int16_t>(dx), static_cast<int16_t>(dy));
         capture(n, f);
         draw(n, mode);
     }
@@ -106,6 +110,12 @@ RECT drag_move_image(WindowObject* w, OffscreenWorld* image, OffscreenWorld* bac
         if (kept) DeleteObject(kept);
     }
     return n;
+}
+
+OffscreenWorld* background_behind(WindowObject* w, const RECT& area, const RECT& r) {
+    WindowObject* c = blotter_window ? find_covering_window(blotter_window, area, true, nullptr) : nullptr;
+    if (!c) return render_view_to_offscreen(r, 0, nullptr);
+    return render_view_to_offscreen(map_rect_between_windows(w, c, r), 0, c);
 }
 
 }  // namespace tolvar

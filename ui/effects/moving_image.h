@@ -33,4 +33,10 @@ inline bool is_outside_marker(POINT p) { return (p.x & 0xFFFF) == 0x8000 && (p.y
 RECT drag_move_image(WindowObject* w, OffscreenWorld* image, OffscreenWorld* background, const RECT& start_rect,
                      const RECT& current, POINT start, POINT next, POINT last, uint32_t mode);
 
+// What lies behind r (in W's coordinates) before a picture moves over it:
+// the deepest opaque window of the blotter's tree that covers area (in
+// the blotter's coordinates) rendered over r, or a blank offscreen of r's
+// size when none does. Its painting runs language code.
+OffscreenWorld* background_behind(WindowObject* w, const RECT& area, const RECT& r);
+
 }  // namespace tolvar

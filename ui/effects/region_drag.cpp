@@ -92,8 +92,6 @@ public:
     WindowObject* hidden_view = nullptr;
 };
 
-RECT moved(const RECT& r, LONG dx, LONG dy) { return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
-
 // The gray frame of the region, 3 pixels wide and high, in exclusive-or:
 // drawn twice it is gone.
 void draw_outline(HRGN region) {
@@ -112,15 +110,6 @@ public:
 private:
     WindowFocus focus_;
 };
-
-// What lies behind the start image rect s: the deepest opaque window
-// covering the visible area (in the blotter's coordinates) rendered over
-// it; blank when none does.
-OffscreenWorld* covering_background(WindowObject* w, const RECT& visible, const RECT& s) {
-    WindowObject* c = blotter_window ? find_covering_window(blotter_window, visible, true, nullptr) : nullptr;
-    if (!c) return render_view_to_offscreen(s, 0, nullptr);
-    return render_view_to_offscreen(map_rect_between_windows(w, c, s), 0, c);
-}
 
 // Step 7 of setup for a picture: the image and the background saved, W
 // (and the view) looked up again after each piece of language code.
@@ -147,7 +136,7 @@ void capture_picture(PendingDrag& pending, Value window_value, WindowObject* vie
         w = window_of(window_value);
         render_offscreen_updates(window_alive(view) ? view->system_window : w->system_window);
         w = window_of(window_value);
-        d.background_offscreen = covering_background(w, visible, s);
+        d.background_offscreen = background_behind(w, visible, s);
         w = window_of(window_value);
         if (window_alive(view)) view->show();
         pending.hidden_view = nullptr;
@@ -157,7 +146,7 @@ void capture_picture(PendingDrag& pending, Value window_value, WindowObject* vie
     } else {
         render_offscreen_updates(w->system_window);
         w = window_of(window_value);
-        d.background_offscreen = covering_background(w, visible, s);
+        d.background_offscreen = background_behind(w, visible, s);
         w = window_of(window_value);
     }
     if (w->offscreen_owner && w->drawing_offscreen) {
@@ -253,8 +242,8 @@ DragRecord* drag_setup_run(Value window_value, Value region_value, POINT start, 
     record->start_image_rect = s;
     record->image_frame = rect_from_size(width_of_rect(s), height_of_rect(s));
     record->current_image_rect = s;
-    RECT limit = moved(union_rect(w->view_rect, w->virtual_rect), -static_cast<int16_t>(w->scroll_h),
-                       -static_cast<int16_t>(w->scroll_v));
+    RECT limit = offset_rect(union_rect(w->view_rect, w->virtual_rect), static_cast<int16_t>(-w->scroll_h),
+                             static_cast<int16_t>(-w->scroll_v));
     record->slop_rect = slop_is_limit ? limit : w->bounds;
     // The limit on the mouse point that keeps the picture's box inside.
     if (w != blotter_window && w != root_window) {
