@@ -1,14 +1,26 @@
 // What the benchmarks share: a clock, evaluation of source text, a class of
-// windows for those of the window tree, and an answer for every alert so
-// that none waits for a click.
+// windows for those of the window tree, an answer for every alert so that
+// none waits for a click, and the run-time booted as the program boots it.
 #pragma once
 
 #include <windows.h>
 
+#include <cstdio>
+#include <optional>
 #include <string>
 
+#include "core/boot.h"
+#include "core/errors.h"
 #include "core/eval.h"
+#include "core/frames.h"
+#include "core/handles.h"
+#include "core/memory.h"
 #include "core/reader.h"
+#include "core/seams.h"
+#include "core/symbols.h"
+#include "program/master_modules.h"
+#include "program/services.h"
+#include "ui/events/boot_pictures.h"
 
 namespace tolvar::bench {
 
@@ -50,6 +62,61 @@ inline const char* const window_class_prelude = R"(
 )";
 
 inline int silent_alert(int, const char* const[4]) { return 1; }
+
+// The run-time for the life of the object, booted as the program boots it
+// (the twin of the tests' BootedTest): the program's services, every alert
+// answered at once, memory zones of the profile, the bottom frame, every
+// module with the boot primitives, a catch of the top level. At its end
+// the zones and every handle are given back.
+class BootedRuntime {
+public:
+    BootedRuntime(const MemoryProfile& profile, uint32_t total_bytes) : zones_(profile, total_bytes) {
+        if (!zones_.made) return;
+        boot_init(master_modules, register_boot_primitives);
+        top_.emplace();
+        top_->tag = sym_toplevel;
+        top_->link();
+    }
+    ~BootedRuntime() { top_.reset(); }
+    BootedRuntime(const BootedRuntime&) = delete;
+    BootedRuntime& operator=(const BootedRuntime&) = delete;
+
+    // False when the zones could not be made: nothing was booted.
+    bool booted() const { return zones_.made; }
+
+    // Runs body at the top level; an error it raises is printed and
+    // answers false.
+    template <typename F>
+    bool run(F body) {
+        if (!booted()) return false;
+        try {
+            body();
+            return true;
+        } catch (const thrower&) {
+            std::printf("error %ld\n", static_cast<long>(last_error.code));
+            return false;
+        }
+    }
+
+private:
+    struct Zones {
+        Zones(const MemoryProfile& profile, uint32_t total_bytes) {
+            install_program_services();
+            seam::modal_alert = silent_alert;
+            made = setup_memory_zones(profile, total_bytes);
+        }
+        ~Zones() {
+            dispose_memory_zones();
+            free_all_handles();
+        }
+        bool made;
+    };
+    // In this order: the catch frame lies inside the stack the collector
+    // scans, which ends past the bottom frame.
+    Zones zones_;
+    std::optional<CatchFrame> top_;
+    BottomFrame bottom_;
+};
 
 // The best of three rounds of count calls of f(i), in calls a second.
 template <typename F>

@@ -9,16 +9,9 @@
 #include <string>
 
 #include "bench/bench_support.h"
-#include "core/boot.h"
 #include "core/collector.h"
-#include "core/frames.h"
-#include "core/handles.h"
 #include "core/memory.h"
-#include "core/seams.h"
 #include "core/strings.h"
-#include "program/master_modules.h"
-#include "program/services.h"
-#include "ui/events/boot_pictures.h"
 
 using namespace tolvar;
 using namespace tolvar::bench;
@@ -26,15 +19,8 @@ using namespace tolvar::bench;
 namespace {
 
 void with_zones(uint32_t cells, uint32_t total, void (*body)()) {
-    MemoryProfile profile{16384, 65536, 16384, cells, 1000000, 1000000, 1000000, 0, 0};
-    setup_memory_zones(profile, total);
-    {
-        BottomFrame bottom;
-        boot_init(master_modules, register_boot_primitives);
-        body();
-    }
-    dispose_memory_zones();
-    free_all_handles();
+    BootedRuntime runtime(MemoryProfile{16384, 65536, 16384, cells, 1000000, 1000000, 1000000, 0, 0}, total);
+    runtime.run(body);
 }
 
 // Cells made per second when every list dies at once: collections included.
@@ -81,8 +67,6 @@ void pause_of_collection() {
 }  // namespace
 
 int main() {
-    install_program_services();
-    seam::modal_alert = silent_alert;
     with_zones(200000, 32u << 20, allocation_throughput);
     const uint32_t zones[] = {100000, 400000, 1048576};
     for (uint32_t cells : zones) {

@@ -13,16 +13,7 @@
 #include <string>
 
 #include "bench/bench_support.h"
-#include "core/boot.h"
-#include "core/errors.h"
-#include "core/frames.h"
-#include "core/handles.h"
 #include "core/memory.h"
-#include "core/seams.h"
-#include "core/symbols.h"
-#include "program/master_modules.h"
-#include "program/services.h"
-#include "ui/events/boot_pictures.h"
 
 using namespace tolvar;
 using namespace tolvar::bench;
@@ -90,20 +81,13 @@ std::string figures_path() {
 }  // namespace
 
 int main() {
-    install_program_services();
-    seam::modal_alert = silent_alert;
     std::string folder = scratch_folder();
     SetCurrentDirectoryA(folder.c_str());
-    MemoryProfile profile{16384, 262144, 16384, 1000000, 4000000, 1000000, 1000000, 0, 0};
-    setup_memory_zones(profile, 256u << 20);
     std::FILE* figures = std::fopen(figures_path().c_str(), "w");
     {
-        BottomFrame bottom;
-        boot_init(master_modules, register_boot_primitives);
-        CatchFrame top;
-        top.tag = sym_toplevel;
-        top.link();
-        try {
+        BootedRuntime runtime(MemoryProfile{16384, 262144, 16384, 1000000, 4000000, 1000000, 1000000, 0, 0},
+                              256u << 20);
+        runtime.run([&] {
             eval_text(definitions);
             for (const Phase& p : phases) {
                 eval_text(p.setup);
@@ -114,12 +98,8 @@ int main() {
                 std::printf("%-30s %10.1f ms %10.0f ns per operation\n", p.name, ms, ns);
                 if (figures) std::fprintf(figures, "%s\t%.3f\n", p.name, ms);
             }
-        } catch (const thrower&) {
-            std::printf("error %ld\n", static_cast<long>(last_error.code));
-        }
+        });
     }
     if (figures) std::fclose(figures);
-    dispose_memory_zones();
-    free_all_handles();
     return 0;
 }

@@ -9,19 +9,14 @@
 #include <string>
 
 #include "bench/bench_support.h"
-#include "core/boot.h"
-#include "core/frames.h"
 #include "core/handles.h"
-#include "core/memory.h"
-#include "core/seams.h"
 #include "core/host.h"
+#include "core/memory.h"
 #include "graphics/current_port.h"
 #include "graphics/fonts.h"
 #include "graphics/graphic_object.h"
 #include "graphics/patterns.h"
 #include "graphics/text_box.h"
-#include "program/master_modules.h"
-#include "program/services.h"
 #include "ui/events/frame_window.h"
 #include "ui/window/window_object.h"
 #include "ui/window/window_port.h"
@@ -211,18 +206,12 @@ void text_boxes() {
 }  // namespace
 
 int main() {
-    install_program_services();
-    seam::modal_alert = bench::silent_alert;
-    MemoryProfile profile{16384, 65536, 16384, 100000, 1000000, 1000000, 1000000, 0, 0};
-    setup_memory_zones(profile, 16u << 20);
-    {
-        BottomFrame bottom;
-        boot_init(master_modules);
+    bench::BootedRuntime runtime(MemoryProfile{16384, 65536, 16384, 100000, 1000000, 1000000, 1000000, 0, 0},
+                                 16u << 20);
+    runtime.run([] {
         ports();
         shapes();
         text_boxes();
-    }
-    dispose_memory_zones();
-    free_all_handles();
+    });
     return 0;
 }

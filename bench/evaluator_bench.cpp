@@ -8,18 +8,9 @@
 #include <string>
 
 #include "bench/bench_support.h"
-#include "core/boot.h"
-#include "core/errors.h"
 #include "core/eval.h"
-#include "core/frames.h"
-#include "core/handles.h"
 #include "core/memory.h"
 #include "core/reader.h"
-#include "core/seams.h"
-#include "core/symbols.h"
-#include "program/master_modules.h"
-#include "program/services.h"
-#include "ui/events/boot_pictures.h"
 
 using namespace tolvar;
 using namespace tolvar::bench;
@@ -71,26 +62,16 @@ const Case plain_calls = {"calls 1000000", "(plain-steps 1000000)", "calls", 100
 const Case method_sends = {"method sends 1000000", "(method-steps 1000000)", "sends", 1000000};
 
 double run_once(const Case& c) {
-    MemoryProfile profile{16384, 262144, 16384, 1000000, 4000000, 1000000, 1000000, 0, 0};
-    setup_memory_zones(profile, 64u << 20);
+    BootedRuntime runtime(MemoryProfile{16384, 262144, 16384, 1000000, 4000000, 1000000, 1000000, 0, 0}, 64u << 20);
     double elapsed = -1;
-    {
-        BottomFrame bottom;
-        boot_init(master_modules, register_boot_primitives);
-        CatchFrame top;
-        top.tag = sym_toplevel;
-        top.link();
-        try {
+    if (!runtime.run([&] {
             eval_text(definitions);
             double start = now_ms();
             eval_text(c.form);
             elapsed = now_ms() - start;
-        } catch (const thrower&) {
-            std::printf("  %s: error %ld\n", c.name, static_cast<long>(last_error.code));
-        }
+        })) {
+        std::printf("  in %s\n", c.name);
     }
-    dispose_memory_zones();
-    free_all_handles();
     return elapsed;
 }
 
@@ -110,8 +91,6 @@ void report(const Case& c, double ms) {
 }  // namespace
 
 int main() {
-    install_program_services();
-    seam::modal_alert = silent_alert;
     for (const Case& c : cases) report(c, best_of(c, RUNS));
     // A send against a plain call of the same function, run in turn so
     // that a drift of the machine's speed touches both alike.

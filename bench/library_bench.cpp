@@ -10,18 +10,9 @@
 #include <string>
 
 #include "bench/bench_support.h"
-#include "core/boot.h"
-#include "core/errors.h"
 #include "core/eval.h"
-#include "core/frames.h"
-#include "core/handles.h"
 #include "core/memory.h"
 #include "core/reader.h"
-#include "core/seams.h"
-#include "core/symbols.h"
-#include "program/master_modules.h"
-#include "program/services.h"
-#include "ui/events/boot_pictures.h"
 
 using namespace tolvar;
 using namespace tolvar::bench;
@@ -78,33 +69,19 @@ const Case cases[] = {
 }  // namespace
 
 int main() {
-    install_program_services();
-    seam::modal_alert = silent_alert;
-    MemoryProfile profile{16384, 262144, 16384, 1000000, 4000000, 1000000, 1000000, 0, 0};
-    setup_memory_zones(profile, 64u << 20);
-    {
-        BottomFrame bottom;
-        boot_init(master_modules, register_boot_primitives);
-        CatchFrame top;
-        top.tag = sym_toplevel;
-        top.link();
-        try {
-            eval_text(definitions);
-            for (const Case& c : cases) {
-                double best = -1;
-                for (int i = 0; i < RUNS; ++i) {
-                    double start = now_ms();
-                    eval_text(c.form);
-                    double ms = now_ms() - start;
-                    if (best < 0 || ms < best) best = ms;
-                }
-                std::printf("%-14s %7.1f ns per operation\n", c.name, best * 1e6 / c.operations);
+    BootedRuntime runtime(MemoryProfile{16384, 262144, 16384, 1000000, 4000000, 1000000, 1000000, 0, 0}, 64u << 20);
+    runtime.run([] {
+        eval_text(definitions);
+        for (const Case& c : cases) {
+            double best = -1;
+            for (int i = 0; i < RUNS; ++i) {
+                double start = now_ms();
+                eval_text(c.form);
+                double ms = now_ms() - start;
+                if (best < 0 || ms < best) best = ms;
             }
-        } catch (const thrower&) {
-            std::printf("error %ld\n", static_cast<long>(last_error.code));
+            std::printf("%-14s %7.1f ns per operation\n", c.name, best * 1e6 / c.operations);
         }
-    }
-    dispose_memory_zones();
-    free_all_handles();
+    });
     return 0;
 }

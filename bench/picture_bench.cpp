@@ -11,17 +11,12 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "core/boot.h"
-#include "core/frames.h"
 #include "core/handles.h"
 #include "core/memory.h"
-#include "core/seams.h"
 #include "graphics/current_port.h"
 #include "graphics/graphic_object.h"
 #include "graphics/pict/draw_picture.h"
 #include "graphics/pict/pict_writer.h"
-#include "program/master_modules.h"
-#include "program/services.h"
 
 using namespace tolvar;
 using bench::per_second;
@@ -135,16 +130,8 @@ void pictures() {
 }  // namespace
 
 int main() {
-    install_program_services();
-    seam::modal_alert = bench::silent_alert;
-    MemoryProfile profile{16384, 65536, 16384, 100000, 1000000, 1000000, 1000000, 0, 0};
-    setup_memory_zones(profile, 64u << 20);
-    {
-        BottomFrame bottom;
-        boot_init(master_modules);
-        pictures();
-    }
-    dispose_memory_zones();
-    free_all_handles();
+    bench::BootedRuntime runtime(MemoryProfile{16384, 65536, 16384, 100000, 1000000, 1000000, 1000000, 0, 0},
+                                 64u << 20);
+    runtime.run(pictures);
     return 0;
 }

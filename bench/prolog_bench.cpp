@@ -9,18 +9,9 @@
 #include <string>
 
 #include "bench/bench_support.h"
-#include "core/boot.h"
-#include "core/errors.h"
 #include "core/eval.h"
-#include "core/frames.h"
-#include "core/handles.h"
 #include "core/memory.h"
 #include "core/reader.h"
-#include "core/seams.h"
-#include "core/symbols.h"
-#include "program/master_modules.h"
-#include "program/services.h"
-#include "ui/events/boot_pictures.h"
 
 using namespace tolvar;
 
@@ -65,34 +56,23 @@ const Case cases[] = {
 };
 
 double run_once(const Case& c) {
-    MemoryProfile profile{16384, 262144, 16384, 1000000, 4000000, 1000000, 1000000, 0, 0};
-    setup_memory_zones(profile, 64u << 20);
+    bench::BootedRuntime runtime(MemoryProfile{16384, 262144, 16384, 1000000, 4000000, 1000000, 1000000, 0, 0},
+                                 64u << 20);
     double elapsed = -1;
-    {
-        BottomFrame bottom;
-        boot_init(master_modules, register_boot_primitives);
-        CatchFrame top;
-        top.tag = sym_toplevel;
-        top.link();
-        try {
+    if (!runtime.run([&] {
             bench::eval_text(definitions);
             double start = bench::now_ms();
             bench::eval_text(c.form);
             elapsed = bench::now_ms() - start;
-        } catch (const thrower&) {
-            std::printf("  %s: error %ld\n", c.name, static_cast<long>(last_error.code));
-        }
+        })) {
+        std::printf("  in %s\n", c.name);
     }
-    dispose_memory_zones();
-    free_all_handles();
     return elapsed;
 }
 
 }  // namespace
 
 int main() {
-    install_program_services();
-    seam::modal_alert = bench::silent_alert;
     for (const Case& c : cases) {
         double best = -1;
         for (int i = 0; i < RUNS; ++i) {

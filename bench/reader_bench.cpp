@@ -9,16 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/boot.h"
-#include "core/frames.h"
+#include "bench/bench_support.h"
 #include "core/handles.h"
 #include "core/memory.h"
 #include "core/reader.h"
-#include "core/seams.h"
-#include "core/symbols.h"
-#include "program/master_modules.h"
-#include "program/services.h"
-#include "ui/events/boot_pictures.h"
 
 using namespace tolvar;
 
@@ -94,8 +88,6 @@ double seconds_now() {
     return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-int answer_alert(int, const char* const[4]) { return 1; }
-
 struct Figures {
     double seconds = 1e30;
     long forms = 0;
@@ -103,12 +95,11 @@ struct Figures {
 
 // One run: fresh zones, boot, then read every datum of the text.
 bool read_once(const std::string& text, bool with_index, Figures& best) {
-    MemoryProfile profile{20000, 65536, 1024, 1000000, 30000000, 1000000, 1000000, 0, 0};
-    if (!setup_memory_zones(profile, 64u << 20)) return false;
+    bench::BootedRuntime runtime(MemoryProfile{20000, 65536, 1024, 1000000, 30000000, 1000000, 1000000, 0, 0},
+                                 64u << 20);
+    if (!runtime.booted()) return false;
     bool ok = true;
     {
-        BottomFrame bottom;
-        boot_init(master_modules, register_boot_primitives);
         Handle symb = with_index ? symb_resource() : 0;
         if (symb) load_symbol_index(symb);
         long forms = 0;
@@ -124,8 +115,6 @@ bool read_once(const std::string& text, bool with_index, Figures& best) {
         load_symbol_index(0);
         if (symb) DisposeHandle(symb);
     }
-    dispose_memory_zones();
-    free_all_handles();
     return ok;
 }
 
@@ -146,8 +135,6 @@ bool report(const char* label, const std::string& text, bool with_index) {
 }  // namespace
 
 int main() {
-    install_program_services();
-    seam::modal_alert = answer_alert;
     volatile int stack_mark = 0;
     c_stack_base = reinterpret_cast<uint8_t*>(const_cast<int*>(&stack_mark));
     std::printf("reader, best of %d runs\n", RUNS);

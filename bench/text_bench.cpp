@@ -15,16 +15,9 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "core/boot.h"
-#include "core/errors.h"
-#include "core/frames.h"
 #include "core/handles.h"
 #include "core/memory.h"
-#include "core/seams.h"
 #include "core/symbols.h"
-#include "program/master_modules.h"
-#include "program/services.h"
-#include "ui/events/boot_pictures.h"
 
 using namespace tolvar;
 using namespace tolvar::bench;
@@ -164,41 +157,27 @@ int main(int argc, char** argv) {
     write_data(d);
     if (argc > 1 && std::strcmp(argv[1], "--write-only") == 0) return 0;
 
-    install_program_services();
-    seam::modal_alert = silent_alert;
-    MemoryProfile profile{16384, 262144, 16384, 1000000, 4000000, 1000000, 1000000, 0, 0};
-    setup_memory_zones(profile, 64u << 20);
-    {
-        BottomFrame bottom;
-        boot_init(master_modules, register_boot_primitives);
-        CatchFrame top;
-        top.tag = sym_toplevel;
-        top.link();
-        try {
-            eval_text(definitions);
-            define_buffer("text", d.text);
-            define_buffer("old-lines", d.old_lines);
-            define_buffer("new-lines", d.new_lines);
-            std::printf("tolvar, in-process, best of %d (the same files as peers.py's grep and diff)\n", RUNS);
-            for (int n : {1, 5, 20}) {
-                std::string form = "(set! answer (count-matches " + pattern_list(d, n) + " text " +
-                                   std::to_string(d.text.size()) + "))";
-                double ms = best_of_runs(form);
-                std::printf("  search-buffer-subr, %2d pattern%s over 1 MB  %7.2f ms  (%ld matches)\n", n,
-                            n == 1 ? " " : "s", ms, static_cast<long>(fixnum_payload(symbol_global_value(intern_copy("answer", no_value)))));
-            }
-            std::string form = "(set! answer (compare-buffers old-lines " + std::to_string(d.old_lines.size()) +
-                               " new-lines " + std::to_string(d.new_lines.size()) + "))";
+    BootedRuntime runtime(MemoryProfile{16384, 262144, 16384, 1000000, 4000000, 1000000, 1000000, 0, 0}, 64u << 20);
+    bool ran = runtime.run([&] {
+        eval_text(definitions);
+        define_buffer("text", d.text);
+        define_buffer("old-lines", d.old_lines);
+        define_buffer("new-lines", d.new_lines);
+        std::printf("tolvar, in-process, best of %d (the same files as peers.py's grep and diff)\n", RUNS);
+        for (int n : {1, 5, 20}) {
+            std::string form = "(set! answer (count-matches " + pattern_list(d, n) + " text " +
+                               std::to_string(d.text.size()) + "))";
             double ms = best_of_runs(form);
-            Value answer = symbol_global_value(intern_copy("answer", no_value));
-            std::printf("  compare-buffers, 5,000 lines                %7.2f ms  (%ld runs)\n", ms,
-                        static_cast<long>(fixnum_payload(car(answer))));
-        } catch (const thrower&) {
-            std::printf("error %ld\n", static_cast<long>(last_error.code));
-            return 1;
+            std::printf("  search-buffer-subr, %2d pattern%s over 1 MB  %7.2f ms  (%ld matches)\n", n,
+                        n == 1 ? " " : "s", ms,
+                        static_cast<long>(fixnum_payload(symbol_global_value(intern_copy("answer", no_value)))));
         }
-    }
-    dispose_memory_zones();
-    free_all_handles();
-    return 0;
+        std::string form = "(set! answer (compare-buffers old-lines " + std::to_string(d.old_lines.size()) +
+                           " new-lines " + std::to_string(d.new_lines.size()) + "))";
+        double ms = best_of_runs(form);
+        Value answer = symbol_global_value(intern_copy("answer", no_value));
+        std::printf("  compare-buffers, 5,000 lines                %7.2f ms  (%ld runs)\n", ms,
+                    static_cast<long>(fixnum_payload(car(answer))));
+    });
+    return ran ? 0 : 1;
 }

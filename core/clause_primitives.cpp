@@ -4,15 +4,13 @@
 #include "core/errors.h"
 #include "core/eval.h"
 #include "core/form_compiler.h"
+#include "core/library_services.h"
 #include "core/modules.h"
 #include "core/registration.h"
 #include "core/solver.h"
 #include "core/symbols.h"
 
 namespace tolvar {
-
-static void no_selector_bookkeeping(Value) {}
-void (*prolog_clause_selector)(Value) = no_selector_bookkeeping;
 
 // ((name . argument terms) goal...): the clause is compiled from
 // (new-clause argument terms goal...), takes the name in its head and goes
@@ -25,7 +23,7 @@ static Value define_clause(Value definition) {
     if (!is_symbol(name)) raise_error(ERR_TYPE, head);
     Value clause = eval(cons(sym_new_clause, cons(form_rest(head), form_rest(definition))));
     set_car_raw(car(cdr(clause)), name);
-    prolog_clause_selector(name);
+    library_services.prolog_clause_selector(name);
     Value old = symbol_value(name);
     Value clauses = tag_of(old) == T_PREDICATE ? make_value(T_LIST, payload_of(old)) : nil;
     set_symbol_value(name, make_value(T_PREDICATE, payload_of(cons(clause, clauses))));

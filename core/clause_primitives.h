@@ -7,9 +7,5 @@
 
 namespace tolvar {
 
-// The selector bookkeeping of a name defined at the top level (the object
-// system's, set by the program; by default nothing is done).
-extern void (*prolog_clause_selector)(Value name);
-
 
 }  // namespace tolvar

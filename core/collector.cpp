@@ -8,6 +8,7 @@
 #include "core/channels.h"
 #include "core/current_object.h"
 #include "core/handles.h"
+#include "core/library_services.h"
 #include "core/memory.h"
 #include "core/modules.h"
 #include "core/object_records.h"
@@ -22,9 +23,6 @@ namespace tolvar {
 
 uint32_t collection_count = 0;
 uint32_t gc_stress_interval = 0;
-void (*mark_native_object)(void*) = nullptr;
-void (*release_native_object)(void*) = nullptr;
-void (*free_native_object)(void*) = nullptr;
 
 static std::vector<RootMarker> root_markers;
 
@@ -167,8 +165,8 @@ static void trace(Value v) {
         if (body) mark_values(body, symbol_table_size);
         break;
     case H_POINTER:
-        if (payload_of(c->word0) == PK_CPP_OBJECT && body && mark_native_object) {
-            mark_native_object(const_cast<uint8_t*>(body));
+        if (payload_of(c->word0) == PK_CPP_OBJECT && body && library_services.mark_native_object) {
+            library_services.mark_native_object(const_cast<uint8_t*>(body));
         } else if (payload_of(c->word0) == PK_PROCESS && body) {
             mark_process_object(const_cast<uint8_t*>(body));
         }
@@ -307,8 +305,8 @@ static void sweep_cells() {
             continue;
         }
         if (tag_of(c->word0) == H_POINTER && c->word1) {
-            if (payload_of(c->word0) == PK_CPP_OBJECT && release_native_object) {
-                release_native_object(reinterpret_cast<void*>(c->word1));
+            if (payload_of(c->word0) == PK_CPP_OBJECT && library_services.release_native_object) {
+                library_services.release_native_object(reinterpret_cast<void*>(c->word1));
             } else if (payload_of(c->word0) == PK_PROCESS) {
                 release_process_object(reinterpret_cast<void*>(c->word1));
             }

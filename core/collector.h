@@ -24,13 +24,6 @@ void gc_mark_if_value(uint32_t word);
 using RootMarker = void (*)();
 void add_root_marker(RootMarker marker);
 
-// The native objects behind pointer values of kind "cpp object", filled by
-// the object system: marked through their mark operation and released when
-// their pointer value dies; at exit their storage is freed without release.
-extern void (*mark_native_object)(void* object);
-extern void (*release_native_object)(void* object);
-extern void (*free_native_object)(void* object);
-
 // Collections so far.
 extern uint32_t collection_count;
 

@@ -6,6 +6,7 @@
 #include "core/errors.h"
 #include "core/eval.h"
 #include "core/form_compiler.h"
+#include "core/library_services.h"
 #include "core/modules.h"
 #include "core/object_records.h"
 #include "core/reader.h"
@@ -13,12 +14,6 @@
 #include "core/symbols.h"
 
 namespace tolvar {
-
-static void set_name_value(Value name, Value value) { set_symbol_value(name, value); }
-[[noreturn]] static void refuse_slot(Value name, Value) { raise_error(ERR_TYPE, name); }
-
-void (*define_name)(Value, Value) = set_name_value;
-void (*define_slot_of_self)(Value, Value) = refuse_slot;
 
 // Which value tags reference a cell the walk follows.
 static bool walked_tag(uint32_t tag) {
@@ -74,24 +69,22 @@ static Value s_define(Value forms) {
     } else {
         value = eval(car(form_rest(forms)));
     }
-    define_name(name, value);
+    library_services.define_name(name, value);
     return name;
 }
 
 static Value s_defslot(Value forms) {
     Value name = form_first(forms);
     if (!is_symbol(name) || !is_object(self)) raise_error(ERR_TYPE, name);
-    define_slot_of_self(name, form_rest(forms));
+    library_services.define_slot_of_self(name, form_rest(forms));
     return name;
 }
-
-void (*struct_definition_recorder)(Value, Value) = nullptr;
 
 // (defstruct name fields): the field tree, unevaluated, under the name.
 static Value s_defstruct(Value forms) {
     Value name = form_first(forms);
-    if (!struct_definition_recorder) raise_error(ERR_NOT_AVAILABLE, name);
-    struct_definition_recorder(name, form_first(form_rest(forms)));
+    if (!library_services.struct_definition_recorder) raise_error(ERR_NOT_AVAILABLE, name);
+    library_services.struct_definition_recorder(name, form_first(form_rest(forms)));
     return name;
 }
 

@@ -1,13 +1,13 @@
 // The error reporter, catch, throw and unwind-protect.
 #include "core/errors.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <string>
 
 #include "core/current_object.h"
 #include "core/eval.h"
 #include "core/event_poll.h"
+#include "core/format_arguments.h"
 #include "core/frames.h"
 #include "core/modules.h"
 #include "core/registration.h"
@@ -106,10 +106,7 @@ void raise_database_error(int32_t code, Value culprit) { signal_error(DATABASE_E
 void raise_error_message(const char* format, ...) {
     prepare_report();
     char message[128];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(message, sizeof message, format, args);
-    va_end(args);
+    FORMAT_ARGUMENTS_INTO(message, format);
     Value text = make_string_from_c(message);
     if (error_printing) throw ErrorPrinting{};
     last_error = {0, 0, text};

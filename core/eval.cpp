@@ -4,12 +4,13 @@
 #include "core/calls.h"
 #include "core/errors.h"
 #include "core/eval_inline.h"
+#include "core/event_poll.h"
 #include "core/form_compiler.h"
 #include "core/frames.h"
 #include "core/function_header.h"
+#include "core/library_services.h"
 #include "core/memory.h"
 #include "core/native_stack.h"
-#include "core/event_poll.h"
 #include "core/registration.h"
 #include "core/send.h"
 #include "core/special_forms.h"
@@ -67,7 +68,7 @@ Value eval_symbol_in_object(Value s) {
     Value v;
     if (object_value_without_slot(symbol_record(s), &v)) {
         if (v != no_value) return v;
-    } else if (object_symbol_lookup(s, &v)) {
+    } else if (library_services.object_symbol_lookup(s, &v)) {
         return v;
     }
     return eval_symbol(s);

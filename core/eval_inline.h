@@ -7,7 +7,7 @@
 #include "core/eval.h"
 #include "core/frames.h"
 #include "core/function_header.h"
-#include "core/object_context.h"
+#include "core/library_services.h"
 #include "core/native_stack.h"
 #include "core/object_records.h"
 #include "core/registration.h"

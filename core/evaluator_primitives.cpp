@@ -5,9 +5,9 @@
 #include "core/errors.h"
 #include "core/frames.h"
 #include "core/handles.h"
+#include "core/library_services.h"
 #include "core/list_builder.h"
 #include "core/memory.h"
-#include "core/object_services.h"
 #include "core/registration.h"
 #include "core/special_forms.h"
 #include "core/symbols.h"
@@ -142,9 +142,9 @@ static Value s_typecase(Value forms) {
         Value types = form_first(clause);
         bool match = false;
         if (is_pair(types)) {
-            for (Value t = types; is_pair(t) && !match; t = cdr(t)) match = object_services.type_match(value, car(t));
+            for (Value t = types; is_pair(t) && !match; t = cdr(t)) match = library_services.type_match(value, car(t));
         } else {
-            match = types == sym_else || object_services.type_match(value, types);
+            match = types == sym_else || library_services.type_match(value, types);
         }
         if (match) return eval_sequence(form_rest(clause));
     }
@@ -211,16 +211,10 @@ static Value s_test(Value forms) {
     return no_value;
 }
 
-[[noreturn]] static Value not_installed(Value v) { raise_error(ERR_NOT_AVAILABLE, v); }
-static bool type_match_not_installed(Value v, Value) { not_installed(v); }
-static Value set_reference_not_installed(Value slot, Value) { not_installed(slot); }
-ObjectServices object_services = {type_match_not_installed, not_installed, set_reference_not_installed,
-                                  not_installed, not_installed};
-
-static Value p_get_reference(Value slot) { return object_services.get_reference(slot); }
-static Value p_set_reference(Value slot, Value value) { return object_services.set_reference(slot, value); }
-static Value p_reset_link(Value slot) { return object_services.reset_link(slot); }
-static Value p_linked(Value slot) { return object_services.linked(slot); }
+static Value p_get_reference(Value slot) { return library_services.get_reference(slot); }
+static Value p_set_reference(Value slot, Value value) { return library_services.set_reference(slot, value); }
+static Value p_reset_link(Value slot) { return library_services.reset_link(slot); }
+static Value p_linked(Value slot) { return library_services.linked(slot); }
 
 void register_evaluator_primitives() {
     register_special("unless", s_unless);

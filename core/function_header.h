@@ -15,7 +15,6 @@ constexpr uint32_t MAX_DEPTH = 255;
 constexpr uint32_t MAX_SLOT_INDEX = 32767;
 
 constexpr uint32_t header_locals(uint32_t h) { return h & 0x1FF; }
-constexpr uint32_t header_captured(uint32_t h) { return (h >> 9) & 0x7F; }
 constexpr bool header_rest(uint32_t h) { return (h >> 16) & 1; }
 constexpr bool header_closure(uint32_t h) { return (h >> 17) & 1; }
 constexpr uint32_t header_required(uint32_t h) { return (h >> 18) & 0x3F; }

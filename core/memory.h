@@ -112,8 +112,10 @@ void move_heap_zone(int32_t delta);
 inline uint32_t heap_free_bytes() { return static_cast<uint32_t>(heap_limit - heap_top); }
 inline uint32_t heap_used_bytes() { return static_cast<uint32_t>(heap_top - heap_start); }
 
-// Body sizes (Part of the value layout): bytes of the body of an indirect,
-// before rounding up to even. Answers 0 for an unknown header.
+// Body sizes, by the layouts of the bodies (strings: core/strings.h;
+// vectors and arrays: core/vectors.h; class, slot block and instance:
+// core/object_records.h): bytes of the body of an indirect, before
+// rounding up to even. Answers 0 for an unknown header.
 uint32_t indirect_body_size(const Cell* indirect);
 uint32_t instance_body_size(const uint8_t* body);
 

@@ -6,11 +6,10 @@
 #include "core/printer.h"
 
 #include <array>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 #include "core/errors.h"
+#include "core/format_arguments.h"
 #include "core/number_text.h"
 #include "core/reader.h"
 #include "core/reals.h"
@@ -28,10 +27,7 @@ void print_c_string(const char* text) {
 
 void print_formatted(const char* format, ...) {
     char buffer[128];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
+    FORMAT_ARGUMENTS_INTO(buffer, format);
     print_c_string(buffer);
 }
 

@@ -63,13 +63,9 @@ extern bool instance_printing;
 // The selector an instance is asked for its text.
 extern Value sym_print_self;
 
-// The forms of instances and classes belong to the object system, which
-// installs them at its initialisation (library/object_printing.cpp); until
-// then they print #<instance> and #<class>. The no-object word prints
+// The print tables' entries for the instance and class tags: the forms of
+// the object system (library_services.h). The no-object word prints
 // #<class TOLVAR> and the special-form keywords #<keyword> whatever.
-extern void (*print_instance)(Value instance);
-extern void (*print_class)(Value klass);
-// The print tables' entries for the instance and class tags.
 void print_instance_value(Value instance);
 void print_class_value(Value klass);
 

@@ -2,6 +2,7 @@
 // pointer values.
 #include "core/eval.h"
 #include "core/handles.h"
+#include "core/library_services.h"
 #include "core/printer.h"
 #include "core/registration.h"
 #include "core/streams.h"
@@ -11,12 +12,6 @@ namespace tolvar {
 
 bool instance_printing = false;
 Value sym_print_self = nil;
-
-static void print_any_instance(Value) { print_c_string("#<instance>"); }
-static void print_any_class(Value) { print_c_string("#<class>"); }
-
-void (*print_instance)(Value) = print_any_instance;
-void (*print_class)(Value) = print_any_class;
 
 // The class word of the top level and the keyword tags that share the
 // class tag are no classes of the object system.
@@ -29,10 +24,10 @@ void print_class_value(Value klass) {
         print_c_string("#<keyword>");
         return;
     }
-    print_class(klass);
+    library_services.print_class(klass);
 }
 
-void print_instance_value(Value instance) { print_instance(instance); }
+void print_instance_value(Value instance) { library_services.print_instance(instance); }
 
 static void print_name_of(Value name) {
     if (is_symbol(name)) print_name(name);

@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/eval_inline.h"
 #include "core/frames.h"
+#include "core/library_services.h"
 #include "core/native_stack.h"
 #include "core/seams.h"
 #include "core/symbols.h"
@@ -21,7 +22,9 @@ DeferredThrow deferred_throw;
     Value method;
     if (!is_symbol(selector)) method = eval(selector);
     else if (self == no_current_object) method = symbol_global_value(selector);
-    else if (!object_value_without_slot(symbol_record(selector), &method)) method = object_symbol_value(selector);
+    else if (!object_value_without_slot(symbol_record(selector), &method)) {
+        method = library_services.object_symbol_value(selector);
+    }
     if (tag_of(method) == T_FUNCTION) return call_lambda_with_vector(method, vector);
     return apply_by_tag(method, reinterpret_cast<uint32_t>(vector), ARGS_VECTOR, selector);
 }

@@ -1,10 +1,9 @@
 #include "core/strings.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 #include "core/errors.h"
+#include "core/format_arguments.h"
 
 namespace tolvar {
 
@@ -40,10 +39,7 @@ Value make_string_from_bytes(const char* text, uint32_t length) {
 
 Value make_string_format(const char* format, ...) {
     char buffer[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
+    FORMAT_ARGUMENTS_INTO(buffer, format);
     return make_string_from_c(buffer);
 }
 

@@ -5,19 +5,10 @@
 #include "core/current_object.h"
 #include "core/errors.h"
 #include "core/eval.h"
-#include "core/object_context.h"
+#include "core/library_services.h"
 #include "core/symbols.h"
 
 namespace tolvar {
-
-static bool global_bound(Value symbol) { return symbol_global_value(symbol) != no_value; }
-
-bool (*object_symbol_bound)(Value) = global_bound;
-Value (*object_symbol_value)(Value) = symbol_global_value;
-static bool global_lookup(Value symbol, Value* value) { return (*value = symbol_global_value(symbol)) != no_value; }
-
-bool (*object_symbol_lookup)(Value, Value*) = global_lookup;
-void (*set_object_symbol_value)(Value, Value) = set_symbol_global_value;
 
 static bool owner_is_class(uint32_t owner) { return tag_of(owner) == T_CLASS && payload_of(owner) != 0; }
 
@@ -26,12 +17,12 @@ bool symbol_bound(Value symbol) {
         const SymbolRecord* r = symbol_record(symbol);
         return r->value != no_value && !owner_is_class(r->owner);
     }
-    return object_symbol_bound(symbol);
+    return library_services.object_symbol_bound(symbol);
 }
 
 Value symbol_value(Value symbol) {
     if (self == no_current_object) return symbol_global_value(symbol);
-    return object_symbol_value(symbol);
+    return library_services.object_symbol_value(symbol);
 }
 
 void set_symbol_value(Value symbol, Value value) {
@@ -39,7 +30,7 @@ void set_symbol_value(Value symbol, Value value) {
         set_symbol_global_value(symbol, value);
         return;
     }
-    set_object_symbol_value(symbol, value);
+    library_services.set_object_symbol_value(symbol, value);
 }
 
 Value eval_symbol(Value symbol) {
@@ -49,7 +40,7 @@ Value eval_symbol(Value symbol) {
         return r->value;
     }
     Value value;
-    if (!object_symbol_lookup(symbol, &value)) raise_error(ERR_UNBOUND, symbol);
+    if (!library_services.object_symbol_lookup(symbol, &value)) raise_error(ERR_UNBOUND, symbol);
     return value;
 }
 

@@ -2,12 +2,10 @@
 // cars recurse, each level checked against the native stack.
 #include "core/unification.h"
 
+#include "core/library_services.h"
 #include "core/native_stack.h"
 
 namespace tolvar {
-
-static bool words_equal(Value a, Value b) { return a == b; }
-bool (*prolog_atoms_equal)(Value, Value) = words_equal;
 
 namespace {
 
@@ -39,7 +37,7 @@ public:
                 if (a == b) return true;
                 if (is_immediate(a) && is_immediate(b)) return false;
                 if (is_pair(a) || is_pair(b)) return false;
-                return prolog_atoms_equal(a, b);
+                return library_services.prolog_atoms_equal(a, b);
             }
             check_native_stack();
             uint32_t hops = path_.hops();

@@ -13,8 +13,4 @@ namespace tolvar {
 // is the one CLAUSE_ENVIRONMENT stands for and whose slots need no record.
 bool prolog_unify(Value a, Value ea, Value b, Value eb, ClauseEnvironment* clause = nullptr);
 
-// equal? of two atomic terms. The engine's own default compares words; the
-// program sets the library's equal?.
-extern bool (*prolog_atoms_equal)(Value a, Value b);
-
 }  // namespace tolvar

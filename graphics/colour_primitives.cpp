@@ -5,13 +5,13 @@
 #include <commdlg.h>
 
 #include "core/current_object.h"
-#include "core/registration.h"
 #include "core/host.h"
+#include "core/registration.h"
 #include "core/symbols.h"
 #include "graphics/colours.h"
 #include "graphics/graphic_object.h"
-#include "graphics/graphics_seams.h"
 #include "graphics/palette.h"
+#include "graphics/seams.h"
 #include "graphics/window_class.h"
 #include "library/classes.h"
 

@@ -4,7 +4,8 @@
 
 #include "core/handles.h"
 #include "core/host.h"
-#include "graphics/graphics_seams.h"
+#include "graphics/private_messages.h"
+#include "graphics/seams.h"
 #include "system/resource_manager.h"
 
 namespace tolvar {

@@ -11,8 +11,8 @@
 //
 // The watch shows during long work and comes back to the arrow by itself
 // when the message loop next runs: the first show_watch_cursor of a busy
-// stretch posts WM_RESTORE_CURSOR to the frame window, whose answer is
-// end_watch_cursor.
+// stretch posts WM_RESTORE_CURSOR (graphics/private_messages.h) to the
+// frame window, whose answer is end_watch_cursor.
 #pragma once
 
 #include <windows.h>
@@ -20,8 +20,6 @@
 #include <cstdint>
 
 namespace tolvar {
-
-constexpr UINT WM_RESTORE_CURSOR = WM_USER + 2;
 
 // The system cursors: 0 the arrow (its show count brought back to 0, so
 // that it is visible), 1 the I-beam, 2 the cross, 4 the watch, 11 to 14

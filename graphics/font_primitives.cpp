@@ -14,9 +14,9 @@
 #include "core/rooted_value.h"
 #include "core/strings.h"
 #include "core/symbols.h"
-#include "graphics/graphics_seams.h"
 #include "graphics/modules.h"
 #include "graphics/palette.h"
+#include "graphics/seams.h"
 #include "library/sort.h"
 
 namespace tolvar {

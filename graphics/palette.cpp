@@ -1,7 +1,7 @@
 #include "graphics/palette.h"
 
 #include "core/host.h"
-#include "graphics/graphics_seams.h"
+#include "graphics/seams.h"
 
 namespace tolvar {
 

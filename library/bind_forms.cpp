@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/eval.h"
 #include "core/frames.h"
+#include "core/library_services.h"
 #include "core/registration.h"
 #include "core/rooted_value.h"
 #include "core/symbols.h"
@@ -143,7 +144,7 @@ static Value s_bind_struct(Value forms) {
 void bind_forms_module_init() {
     struct_table = make_hash_table();
     add_root_marker(mark_struct_table);
-    struct_definition_recorder = record_struct_definition;
+    library_services.struct_definition_recorder = record_struct_definition;
     register_special("bind", s_bind);
     register_special("bind-keywords", s_bind_keywords);
     register_special("bind-optionals", s_bind_optionals);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/library_services.h"
 #include "core/reals.h"
 #include "core/registration.h"
 #include "core/strings.h"
@@ -89,7 +90,7 @@ static Value p_procedure(Value v) {
 
 void equality_module_init() {
     // Unification compares atoms as equal? does.
-    prolog_atoms_equal = values_equal;
+    library_services.prolog_atoms_equal = values_equal;
     register_subr2("eq?", p_eq);
     register_subr2("neq?", p_neq);
     register_subr2("eqv?", p_eqv);

@@ -8,11 +8,6 @@ void IntercodeNumber::clear() {
     for (uint16_t& d : digits_) d = 0;
 }
 
-void IntercodeNumber::set_small(uint16_t n) {
-    clear();
-    if (n != 0) digits_[count_++] = n;
-}
-
 // The carry left over after the last digit becomes a new top digit.
 bool IntercodeNumber::carry_out(uint32_t carry) {
     if ((carry >> 16) == 0) return true;

@@ -13,7 +13,6 @@ public:
     static constexpr int32_t MAX_DIGITS = 24;
 
     void clear();
-    void set_small(uint16_t n);
     bool is_zero() const { return count_ == 0; }
     // Adds the low 16 bits of n.
     bool add_small(uint32_t n);

@@ -2,8 +2,8 @@
 // a link cell {reference, resolved object} once read; a list slot a list of
 // references or objects; any other slot a reference or an object.
 #include "core/current_object.h"
+#include "core/library_services.h"
 #include "core/object_records.h"
-#include "core/object_services.h"
 #include "core/rooted_value.h"
 #include "core/special_forms.h"
 #include "library/classes.h"
@@ -50,10 +50,10 @@ static Value linked(Value slot) {
 }
 
 void install_link_primitives() {
-    object_services.get_reference = get_reference;
-    object_services.set_reference = set_reference;
-    object_services.reset_link = reset_link;
-    object_services.linked = linked;
+    library_services.get_reference = get_reference;
+    library_services.set_reference = set_reference;
+    library_services.reset_link = reset_link;
+    library_services.linked = linked;
 }
 
 }  // namespace tolvar

@@ -7,6 +7,7 @@
 #include "core/collector.h"
 #include "core/current_object.h"
 #include "core/eval.h"
+#include "core/library_services.h"
 #include "core/object_records.h"
 #include "core/special_forms.h"
 #include "library/classes.h"
@@ -83,9 +84,9 @@ static void mark_object(void* object) { static_cast<ObjectCore*>(object)->mark()
 static void release_object(void* object) { static_cast<ObjectCore*>(object)->release(); }
 
 void install_native_object_hooks() {
-    mark_native_object = mark_object;
-    release_native_object = release_object;
-    free_native_object = [](void* object) { native_storage_free(object); };
+    library_services.mark_native_object = mark_object;
+    library_services.release_native_object = release_object;
+    library_services.free_native_object = [](void* object) { native_storage_free(object); };
 }
 
 }  // namespace tolvar

@@ -6,6 +6,7 @@
 #include "core/current_object.h"
 #include "core/definitions.h"
 #include "core/eval.h"
+#include "core/library_services.h"
 #include "core/object_records.h"
 #include "core/symbols.h"
 #include "library/classes.h"
@@ -38,8 +39,8 @@ static void define_slot_of_class(Value name, Value attributes) { define_slot(cla
 void install_object_definitions() {
     sym_update_classes = define_global("update-classes", no_value);
     sym_system_question = define_global("System?", no_value);
-    define_name = define_in_context;
-    define_slot_of_self = define_slot_of_class;
+    library_services.define_name = define_in_context;
+    library_services.define_slot_of_self = define_slot_of_class;
 }
 
 }  // namespace tolvar

@@ -5,7 +5,7 @@
 // to the global value.
 #include "core/current_object.h"
 #include "core/eval.h"
-#include "core/object_context.h"
+#include "core/library_services.h"
 #include "core/object_records.h"
 #include "core/symbols.h"
 #include "library/classes.h"
@@ -127,10 +127,10 @@ static void lookup_set(Value symbol, Value value) {
 }
 
 void install_object_lookup() {
-    object_symbol_bound = lookup_bound;
-    object_symbol_value = lookup_value;
-    object_symbol_lookup = lookup_both;
-    set_object_symbol_value = lookup_set;
+    library_services.object_symbol_bound = lookup_bound;
+    library_services.object_symbol_value = lookup_value;
+    library_services.object_symbol_lookup = lookup_both;
+    library_services.set_object_symbol_value = lookup_set;
 }
 
 }  // namespace tolvar

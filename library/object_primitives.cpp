@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/eval.h"
 #include "core/frames.h"
+#include "core/library_services.h"
 #include "core/memory.h"
 #include "core/object_records.h"
 #include "core/registration.h"
@@ -214,7 +215,7 @@ static Value s_overriden(Value forms) {
 static void clause_selector(Value name) { ensure_selector_index(no_current_object, name, true); }
 
 void object_system_module_init() {
-    prolog_clause_selector = clause_selector;
+    library_services.prolog_clause_selector = clause_selector;
     install_link_primitives();
     install_object_lookup();
     install_object_definitions();

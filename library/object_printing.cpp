@@ -1,6 +1,7 @@
 // The printed forms of instances and classes, installed in the printer by
 // the object system's initialisation.
 #include "core/eval.h"
+#include "core/library_services.h"
 #include "core/object_records.h"
 #include "core/printer.h"
 #include "core/streams.h"
@@ -34,8 +35,8 @@ static void print_object_class(Value klass) {
 }
 
 void install_object_printing() {
-    print_instance = print_object_instance;
-    print_class = print_object_class;
+    library_services.print_instance = print_object_instance;
+    library_services.print_class = print_object_class;
 }
 
 }  // namespace tolvar

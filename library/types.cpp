@@ -5,8 +5,8 @@
 #include <array>
 
 #include "core/errors.h"
+#include "core/library_services.h"
 #include "core/object_records.h"
-#include "core/object_services.h"
 #include "core/registration.h"
 #include "core/symbols.h"
 #include "library/classes.h"
@@ -72,7 +72,7 @@ void types_module_init() {
     sym_instance = define_global("instance", no_value);
     register_subr1("type-of", p_type_of);
     register_subr2("type?", p_type_p);
-    object_services.type_match = type_match;
+    library_services.type_match = type_match;
 }
 
 }  // namespace tolvar

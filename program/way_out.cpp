@@ -7,6 +7,7 @@
 #include "core/collector.h"
 #include "core/handles.h"
 #include "core/host.h"
+#include "core/library_services.h"
 #include "core/memory.h"
 #include "core/processes.h"
 #include "core/seams.h"
@@ -58,11 +59,11 @@ static const Step quit_steps[] = {
 // The windows are detached from their native windows by now: only the
 // storage is freed, without the objects' release.
 static void free_owned_native_objects() {
-    if (!memory_block || !free_native_object) return;
+    if (!memory_block || !library_services.free_native_object) return;
     for (uint32_t offset = 8; offset < 8 + 8 * cell_count; offset += 8) {
         Cell* c = cell_at(offset);
         if (tag_of(c->word0) == H_POINTER && payload_of(c->word0) == PK_CPP_OBJECT && c->word1) {
-            free_native_object(reinterpret_cast<void*>(c->word1));
+            library_services.free_native_object(reinterpret_cast<void*>(c->word1));
             c->word1 = 0;
         }
     }

@@ -36,12 +36,6 @@ uint64_t MapImage::live_bytes() const {
     return live;
 }
 
-uint32_t MapImage::reference_count() const {
-    uint32_t n = 0;
-    for (const RecordTypeEntry& e : types) n += static_cast<uint32_t>(e.references.size());
-    return n;
-}
-
 void MapImage::pack() {
     std::stable_sort(types.begin(), types.end(), [](const RecordTypeEntry& a, const RecordTypeEntry& b) {
         if (a.references.empty() != b.references.empty()) return b.references.empty();

@@ -77,7 +77,6 @@ struct MapImage {
     // unchanged, when there is no memory for the new list).
     void pack();
     uint64_t live_bytes() const;  // the sizes of 1 or more, summed
-    uint32_t reference_count() const;
 };
 
 // A reference: its type entry and its place in the entry's list.

@@ -30,6 +30,27 @@ bool file_opens_exclusively(const char* path);
 
 // Releases the block whether or not the platform closed the file.
 bool os_file_close(OsFile* file);
+
+// Closes a file when the scope is left, unless it was taken back first.
+class FileCloser {
+public:
+    explicit FileCloser(OsFile* file) : file_(file) {}
+    ~FileCloser() {
+        if (file_) os_file_close(file_);
+    }
+    FileCloser(const FileCloser&) = delete;
+    FileCloser& operator=(const FileCloser&) = delete;
+    OsFile* get() const { return file_; }
+    OsFile* release() {
+        OsFile* f = file_;
+        file_ = nullptr;
+        return f;
+    }
+
+private:
+    OsFile* file_;
+};
+
 uint32_t os_file_read(OsFile* file, void* buffer, uint32_t count);        // bytes read, 0 on failure
 uint32_t os_file_read_block(OsFile* file, void* buffer, uint32_t count);  // reads until count or the end
 uint32_t os_file_write(OsFile* file, const void* buffer, uint32_t count); // bytes written

@@ -17,26 +17,6 @@ OsFile* file_argument(Value v);
 // conversion overwrites.
 std::string path_argument(Value pathname);
 
-// Closes a file when the scope is left, unless it was taken back first.
-class FileCloser {
-public:
-    explicit FileCloser(OsFile* file) : file_(file) {}
-    ~FileCloser() {
-        if (file_) os_file_close(file_);
-    }
-    FileCloser(const FileCloser&) = delete;
-    FileCloser& operator=(const FileCloser&) = delete;
-    OsFile* get() const { return file_; }
-    OsFile* release() {
-        OsFile* f = file_;
-        file_ = nullptr;
-        return f;
-    }
-
-private:
-    OsFile* file_;
-};
-
 // file_attribute_primitives.cpp
 Value p_file_creation_time(Value pathname);
 Value p_file_set_creation_time(Value pathname, Value seconds);

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "core/value.h"
-#include "graphics/pict/pict_pixmaps.h"
 
 namespace tolvar {
 
@@ -13,6 +12,19 @@ constexpr uint32_t INFO_HEADER_SIZE = 40;
 bool is_dib_picture(const uint8_t* data, uint32_t size) {
     if (!data || size < INFO_HEADER_SIZE) return false;
     return read_le32(data) == INFO_HEADER_SIZE && read_le16(data + 12) == 1 && read_le16(data + 14) <= 32;
+}
+
+int stretch_dib_bits_retry(HDC dc, int x, int y, int width, int height, int source_x, int source_y,
+                           int source_width, int source_height, const void* bits, const BITMAPINFO* info,
+                           UINT usage, DWORD rop) {
+    int lines = StretchDIBits(dc, x, y, width, height, source_x, source_y, source_width, source_height, bits, info,
+                              usage, rop);
+    if (lines == 0) {
+        GlobalCompact(1000000);
+        lines = StretchDIBits(dc, x, y, width, height, source_x, source_y, source_width, source_height, bits, info,
+                              usage, rop);
+    }
+    return lines;
 }
 
 static uint64_t dib_row_bytes(int64_t width, int bits) { return uint64_t((width * bits + 31) / 32) * 4; }

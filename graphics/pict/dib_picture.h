@@ -32,6 +32,12 @@ struct PackedDib {
 // compression with no rule, no width or height) or its rows overrun them.
 bool read_packed_dib(const uint8_t* data, uint32_t size, PackedDib& out);
 
+// StretchDIBits, tried once more after a compaction of the global heap
+// when it fails. Every DIB blit of a picture goes through it.
+int stretch_dib_bits_retry(HDC dc, int x, int y, int width, int height, int source_x, int source_y,
+                           int source_width, int source_height, const void* bits, const BITMAPINFO* info,
+                           UINT usage, DWORD rop);
+
 // The DIB at the destination's top-left, at its own size when the
 // destination has it, else stretched (colour on colour) to the
 // destination's size. Nothing for a DIB read_packed_dib refuses.

@@ -1,6 +1,7 @@
 #include "graphics/pict/draw_picture.h"
 
 #include "core/value.h"
+#include "graphics/current_port.h"
 #include "graphics/pict/dib_picture.h"
 #include "graphics/pict/pict_interpreter.h"
 
@@ -8,7 +9,14 @@ namespace tolvar {
 
 void DrawPicture(Handle picture, const RECT* destination) {
     HandleLock lock(picture);
-    pict_interpreter(lock.bytes(), static_cast<uint32_t>(GetHandleSize(picture)), *destination);
+    const uint8_t* bytes = lock.bytes();
+    uint32_t length = static_cast<uint32_t>(GetHandleSize(picture));
+    // A packed DIB or PICT data, as the bytes begin.
+    if (is_dib_picture(bytes, length)) {
+        if (current_port.dc) draw_dib_picture(current_port.dc, bytes, length, *destination);
+    } else {
+        pict_interpreter(bytes, length, *destination);
+    }
 }
 
 RECT picture_frame_of(const uint8_t* bytes, uint32_t length) {

@@ -15,55 +15,72 @@ constexpr uint32_t FILE_HEADER = 512;
 
 namespace {
 
-// The handle of a picture read from a file, disposed of when it goes.
+// The handle of a picture read from a file, disposed of when it goes
+// unless it was taken back first.
 class PictureHandle {
 public:
     explicit PictureHandle(Handle h) : handle_(h) {}
-    ~PictureHandle() { dispose(); }
-    void dispose() {
-        DisposeHandle(handle_);
-        handle_ = 0;
-    }
+    ~PictureHandle() { DisposeHandle(handle_); }
     PictureHandle(const PictureHandle&) = delete;
     PictureHandle& operator=(const PictureHandle&) = delete;
     Handle get() const { return handle_; }
+    Handle release() {
+        Handle h = handle_;
+        handle_ = 0;
+        return h;
+    }
 
 private:
     Handle handle_;
 };
 
-[[noreturn]] void raise_short_file(const char* path) { raise_error(ERR_FILE_NOT_FOUND, make_string_from_c(path)); }
+enum class ReadFailure { none, not_opened, too_short, no_memory };
+
+// The picture data of a PICT file (what follows its 512-byte header) in a
+// new handle, or 0 and the failure. The file is closed on every path
+// before the caller raises anything.
+Handle read_pict_data(const char* path, ReadFailure& failure, int& os_error) {
+    errno = 0;
+    FileCloser file(os_file_open(path, false, false));
+    if (!file.get()) {
+        os_error = errno != 0 ? errno : -1;
+        failure = ReadFailure::not_opened;
+        return 0;
+    }
+    int64_t size = os_file_size(file.get());
+    int64_t length = size - FILE_HEADER;
+    if (size < 0 || length < 10) {
+        failure = ReadFailure::too_short;
+        return 0;
+    }
+    PictureHandle picture(NewHandle(static_cast<uint32_t>(length)));
+    if (!picture.get()) {
+        failure = ReadFailure::no_memory;
+        return 0;
+    }
+    bool read;
+    {
+        HandleLock lock(picture.get());
+        read = os_file_read_at(file.get(), FILE_HEADER, lock.bytes(), static_cast<uint32_t>(length));
+    }
+    if (!read) {
+        failure = ReadFailure::too_short;
+        return 0;
+    }
+    return picture.release();
+}
 
 }  // namespace
 
 void draw_pict_file(const char* path, RECT destination) {
-    errno = 0;
-    OsFile* file = os_file_open(path, false, false);
-    if (!file) {
-        int number = errno != 0 ? errno : -1;
-        raise_os_file_error(make_string_from_c(path), number);
-    }
-    int64_t size = os_file_size(file);
-    int64_t length = size - FILE_HEADER;
-    if (size < 0 || length < 10) {
-        os_file_close(file);
-        raise_short_file(path);
-    }
-    Handle h = NewHandle(static_cast<uint32_t>(length));
-    if (!h) {
-        os_file_close(file);
-        raise_error(ERR_MEMORY, nil);
-    }
-    PictureHandle picture(h);
-    bool read;
-    {
-        HandleLock lock(h);
-        read = os_file_read_at(file, FILE_HEADER, lock.bytes(), static_cast<uint32_t>(length));
-    }
-    os_file_close(file);
-    if (!read) {
-        picture.dispose();
-        raise_short_file(path);
+    ReadFailure failure = ReadFailure::none;
+    int os_error = 0;
+    PictureHandle picture(read_pict_data(path, failure, os_error));
+    switch (failure) {
+    case ReadFailure::not_opened: raise_os_file_error(make_string_from_c(path), os_error); return;
+    case ReadFailure::too_short: raise_error(ERR_FILE_NOT_FOUND, make_string_from_c(path));
+    case ReadFailure::no_memory: raise_error(ERR_MEMORY, nil);
+    case ReadFailure::none: break;
     }
     DrawPicture(picture.get(), &destination);
 }

@@ -15,10 +15,9 @@
 #include "graphics/geometry.h"
 #include "graphics/graphic_object.h"
 #include "graphics/patterns.h"
-#include "graphics/pict/dib_picture.h"
-#include "graphics/pict/pict_mapping.h"
 #include "graphics/pict/pict_opcodes.h"
 #include "graphics/pict/pict_pixmaps.h"
+#include "graphics/pict/pict_reader.h"
 #include "system/resource_manager.h"
 
 namespace tolvar {
@@ -37,6 +36,10 @@ HGDIOBJ brush_of(const Pattern* p, int stock) {
     return p && p->brush ? static_cast<HGDIOBJ>(p->brush) : GetStockObject(stock);
 }
 
+// The mapped rect of the last rect-reading opcode, for the same-shape
+// opcodes; it survives from one drawing to the next.
+RECT last_rect{0, 0, 0, 0};
+
 RECT normalised(RECT r) {
     if (r.right < r.left) std::swap(r.left, r.right);
     if (r.bottom < r.top) std::swap(r.top, r.bottom);
@@ -45,7 +48,7 @@ RECT normalised(RECT r) {
 
 class PictDrawing {
 public:
-    PictDrawing(HDC dc, int version, const RECT& destination, POINT offset);
+    PictDrawing(HDC dc, PictReader& in, int version, const RECT& destination, POINT offset);
     ~PictDrawing();
     PictDrawing(const PictDrawing&) = delete;
     PictDrawing& operator=(const PictDrawing&) = delete;
@@ -84,6 +87,7 @@ private:
     static HGDIOBJ white_brush() { return GetStockObject(WHITE_BRUSH); }
 
     HDC dc_;
+    PictReader& in_;
     int version_;
     RECT destination_;         // as given, for the scale
     RECT clip_destination_;    // its normalised form, for the clip
@@ -107,8 +111,13 @@ private:
     POINT saved_position_;
 };
 
-PictDrawing::PictDrawing(HDC dc, int version, const RECT& destination, POINT offset)
-    : dc_(dc), version_(version), destination_(destination), clip_destination_(normalised(destination)), offset_(offset) {
+PictDrawing::PictDrawing(HDC dc, PictReader& in, int version, const RECT& destination, POINT offset)
+    : dc_(dc),
+      in_(in),
+      version_(version),
+      destination_(destination),
+      clip_destination_(normalised(destination)),
+      offset_(offset) {
     saved_rop2_ = SetROP2(dc_, R2_COPYPEN);
     saved_clip_ = CreateRectRgn(0, 0, 0, 0);
     if (saved_clip_ && GetClipRgn(dc_, saved_clip_) != 1) {
@@ -148,40 +157,40 @@ PictDrawing::~PictDrawing() {
 void PictDrawing::run() {
     if (out_of_memory_) return;
     for (;;) {
-        uint16_t opcode = version_ == 2 ? read_pict_word() : read_pict_byte();
-        if (pict_mapping.damaged) return;
+        uint16_t opcode = version_ == 2 ? in_.read_word() : in_.read_byte();
+        if (in_.damaged) return;
         PictOpcode entry = pict_opcode(opcode);
         if (entry.data == PictData::end) return;
         if (entry.data == PictData::pixel_map) {
             if (!pixel_map(opcode)) return;
             continue;
         }
-        int64_t length = pict_data_length(entry, version_);
-        if (length < 0 || !pict_has(length)) return;
-        const uint8_t* next = pict_mapping.position + length;
+        int64_t length = pict_data_length(in_, entry, version_);
+        if (length < 0 || !in_.has(length)) return;
+        const uint8_t* next = in_.position + length;
         if (!play(opcode)) return;
-        pict_mapping.position = next;
+        in_.position = next;
     }
 }
 
 bool PictDrawing::pixel_map(uint16_t opcode) {
-    if (pict_pixmap_opcode(opcode & 0x0A, offset_.x, offset_.y) == PIXMAP_NO_MEMORY) {
+    if (pict_pixmap_opcode(in_, opcode, offset_.x, offset_.y) == PIXMAP_NO_MEMORY) {
         out_of_memory_ = true;
         return false;
     }
-    if (pict_mapping.damaged) return false;
+    if (in_.damaged) return false;
     // Version 2 keeps its opcodes at even offsets.
-    if (version_ == 2 && (pict_offset() & 1) && pict_bytes_left()) ++pict_mapping.position;
+    if (version_ == 2 && (in_.offset() & 1) && in_.bytes_left()) ++in_.position;
     return true;
 }
 
 // Acts on an opcode whose data is all there; false ends the drawing.
 bool PictDrawing::play(uint16_t opcode) {
-    PictMapping& m = pict_mapping;
+    PictReader& in = in_;
     switch (opcode) {
-    case 0x01: clip(); break;
-    case 0x07: {  // PnSize
-        int16_t v = read_pict_short(), h = read_pict_short();
+    case PICT_CLIP: clip(); break;
+    case PICT_PN_SIZE: {
+        int16_t v = in.read_short(), h = in.read_short();
         pen_.lopnWidth.x = h;
         if (h == 0 || v == 0) pen_.lopnStyle = PS_NULL;
         else if (pattern_ && (same_pattern(pattern_->bytes, black_pattern, BLACK_BYTES) ||
@@ -191,32 +200,32 @@ bool PictDrawing::play(uint16_t opcode) {
         new_pen();
         break;
     }
-    case 0x08: {  // PnMode
-        uint16_t mode = read_pict_word();
+    case PICT_PN_MODE: {
+        uint16_t mode = in.read_word();
         SetROP2(dc_, mode == 9 ? R2_MASKPEN : mode == 10 ? R2_NOTXORPEN : R2_COPYPEN);
         break;
     }
-    case 0x09: return set_pattern(true);
-    case 0x0A: return set_pattern(false);
-    case 0x0B: {  // OvSize
-        int16_t v = read_pict_short(), h = read_pict_short();
+    case PICT_PN_PAT: return set_pattern(true);
+    case PICT_FILL_PAT: return set_pattern(false);
+    case PICT_OV_SIZE: {
+        int16_t v = in.read_short(), h = in.read_short();
         oval_ = SIZE{h, v};
         break;
     }
-    case 0x0C: {  // Origin
-        int16_t dh = read_pict_short(), dv = read_pict_short();
+    case PICT_ORIGIN: {
+        int16_t dh = in.read_short(), dv = in.read_short();
         if (dh || dv) {
-            m.origin_left = static_cast<int16_t>(m.origin_left + dh);
-            m.origin_top = static_cast<int16_t>(m.origin_top + dv);
-            m.offsetting = true;
+            in.origin_left = static_cast<int16_t>(in.origin_left + dh);
+            in.origin_top = static_cast<int16_t>(in.origin_top + dv);
+            in.offsetting = true;
         }
         break;
     }
-    case 0x1A:
-    case 0x1B: {  // RGBFgCol, RGBBkCol
-        uint16_t r = read_pict_word(), g = read_pict_word(), b = read_pict_word();
+    case PICT_RGB_FG_COL:
+    case PICT_RGB_BK_COL: {
+        uint16_t r = in.read_word(), g = in.read_word(), b = in.read_word();
         COLORREF c = rgb_color_to_colorref(RGBColor{r, g, b});
-        if (opcode == 0x1B) {
+        if (opcode == PICT_RGB_BK_COL) {
             background_ = c;
             SetBkColor(dc_, c);
         } else {
@@ -226,47 +235,47 @@ bool PictDrawing::play(uint16_t opcode) {
         }
         break;
     }
-    case 0x20: {  // Line
-        POINT from = read_pict_point();
-        line_to(from, read_pict_point());
+    case PICT_LINE: {
+        POINT from = in.read_point();
+        line_to(from, in.read_point());
         break;
     }
-    case 0x21: line_to(pen_location_, read_pict_point()); break;  // LineFrom
-    case 0x22: {  // ShortLine
-        int16_t v = read_pict_short(), h = read_pict_short();
-        int8_t dh = static_cast<int8_t>(read_pict_byte()), dv = static_cast<int8_t>(read_pict_byte());
-        POINT from{map_pict_h(h), map_pict_v(v)};
-        line_to(from, POINT{map_pict_h(static_cast<int16_t>(h + dh)), map_pict_v(static_cast<int16_t>(v + dv))});
+    case PICT_LINE_FROM: line_to(pen_location_, in.read_point()); break;
+    case PICT_SHORT_LINE: {
+        int16_t v = in.read_short(), h = in.read_short();
+        int8_t dh = static_cast<int8_t>(in.read_byte()), dv = static_cast<int8_t>(in.read_byte());
+        POINT from{in.map_h(h), in.map_v(v)};
+        line_to(from, POINT{in.map_h(static_cast<int16_t>(h + dh)), in.map_v(static_cast<int16_t>(v + dv))});
         break;
     }
-    case 0x23: {  // ShortLineFrom
-        int8_t dh = static_cast<int8_t>(read_pict_byte()), dv = static_cast<int8_t>(read_pict_byte());
-        line_to(pen_location_, POINT{pen_location_.x + scale_pict_dh(dh), pen_location_.y + scale_pict_dv(dv)});
+    case PICT_SHORT_LINE_FROM: {
+        int8_t dh = static_cast<int8_t>(in.read_byte()), dv = static_cast<int8_t>(in.read_byte());
+        line_to(pen_location_, POINT{pen_location_.x + in.scale_dh(dh), pen_location_.y + in.scale_dv(dv)});
         break;
     }
     case PICT_HEADER: {
-        if (read_pict_word() != 0xFFFE) break;
-        skip_pict_bytes(10);
-        int16_t top = read_pict_short(), left = read_pict_short();
-        int16_t bottom = read_pict_short(), right = read_pict_short();
+        if (in.read_word() != 0xFFFE) break;
+        in.skip(10);
+        int16_t top = in.read_short(), left = in.read_short();
+        int16_t bottom = in.read_short(), right = in.read_short();
         // A source rect without width or height draws nothing.
-        return set_pict_scale(right - left, bottom - top, destination_);
+        return in.set_scale(right - left, bottom - top, destination_);
     }
-    case 0x70:
-    case 0x71: polygon(opcode == 0x71); break;
+    case PICT_FRAME_POLY:
+    case PICT_PAINT_POLY: polygon(opcode == PICT_PAINT_POLY); break;
     default:
-        if (opcode >= 0x30 && opcode <= 0x3C) {
-            if (opcode < 0x38) m.last_rect = read_pict_rect();
-            rect_shape(opcode & 7, m.last_rect);
-        } else if (opcode >= 0x40 && opcode <= 0x4A) {
-            if (opcode < 0x48) m.last_rect = read_pict_rect();
-            round_rect_shape(opcode & 7, m.last_rect);
-        } else if (opcode >= 0x50 && opcode <= 0x5C) {
-            if (opcode < 0x58) m.last_rect = read_pict_rect();
-            oval_shape(opcode & 7, m.last_rect);
-        } else if (opcode >= 0x60 && opcode <= 0x6C) {
-            if (opcode < 0x68) m.last_rect = read_pict_rect();
-            arc_shape(opcode & 7, m.last_rect);
+        if (opcode >= PICT_FRAME_RECT && opcode <= PICT_FILL_SAME_RECT) {
+            if (opcode < PICT_FRAME_SAME_RECT) last_rect = in.read_rect();
+            rect_shape(opcode & PICT_VERB, last_rect);
+        } else if (opcode >= PICT_FRAME_RRECT && opcode <= PICT_ERASE_SAME_RRECT) {
+            if (opcode < PICT_FRAME_SAME_RRECT) last_rect = in.read_rect();
+            round_rect_shape(opcode & PICT_VERB, last_rect);
+        } else if (opcode >= PICT_FRAME_OVAL && opcode <= PICT_FILL_SAME_OVAL) {
+            if (opcode < PICT_FRAME_SAME_OVAL) last_rect = in.read_rect();
+            oval_shape(opcode & PICT_VERB, last_rect);
+        } else if (opcode >= PICT_FRAME_ARC && opcode <= PICT_FILL_SAME_ARC) {
+            if (opcode < PICT_FRAME_SAME_ARC) last_rect = in.read_rect();
+            arc_shape(opcode & PICT_VERB, last_rect);
         }
         // Everything else in the table is skipped whole.
         break;
@@ -277,8 +286,8 @@ bool PictDrawing::play(uint16_t opcode) {
 // The clip becomes the caller's clip cut to the region's bounding rect
 // and the destination.
 void PictDrawing::clip() {
-    skip_pict_bytes(2);
-    RECT bounds = read_pict_rect();
+    in_.skip(2);
+    RECT bounds = in_.read_rect();
     RECT r = intersect_rect(normalised(bounds), clip_destination_);
     SelectClipRgn(dc_, saved_clip_);
     IntersectClipRect(dc_, r.left, r.top, r.right, r.bottom);
@@ -297,7 +306,7 @@ void PictDrawing::new_pen() {
 
 // PnPat and FillPat: pen and fill patterns are one pattern.
 bool PictDrawing::set_pattern(bool pen_too) {
-    Pattern* p = try_new_pattern(pict_mapping.position);
+    Pattern* p = try_new_pattern(in_.position);
     if (!p) {
         out_of_memory_ = true;
         return false;
@@ -364,7 +373,7 @@ void PictDrawing::oval_shape(int kind, const RECT& r) {
 }
 
 void PictDrawing::arc_shape(int kind, const RECT& r) {
-    int16_t start = read_pict_short(), angle = read_pict_short();
+    int16_t start = in_.read_short(), angle = in_.read_short();
     if (angle == 0) return;
     POINT from, to;
     arc_angles_to_points(r, start, angle, from, to);
@@ -382,14 +391,14 @@ void PictDrawing::arc_shape(int kind, const RECT& r) {
 // framePoly: an open polyline in the pen; paintPoly: the filled polygon in
 // the selected brush, without its outline.
 void PictDrawing::polygon(bool paint) {
-    uint32_t count = (read_pict_word() - 10u) / 4;
-    skip_pict_bytes(8);
+    uint32_t count = (in_.read_word() - 10u) / 4;
+    in_.skip(8);
     if (count == 0) return;
     if (!paint) {
-        POINT p = read_pict_point();
+        POINT p = in_.read_point();
         MoveToEx(dc_, p.x, p.y, nullptr);
         for (uint32_t i = 1; i < count; ++i) {
-            p = read_pict_point();
+            p = in_.read_point();
             LineTo(dc_, p.x, p.y);
         }
         return;
@@ -399,7 +408,7 @@ void PictDrawing::polygon(bool paint) {
         out_of_memory_ = true;
         return;
     }
-    for (uint32_t i = 0; i < count; ++i) points[i] = read_pict_point();
+    for (uint32_t i = 0; i < count; ++i) points[i] = in_.read_point();
     with_tools(GetStockObject(NULL_PEN), nullptr, 0, [&] { Polygon(dc_, points, static_cast<int>(count)); });
     std::free(points);
 }
@@ -416,27 +425,22 @@ int pict_version(const uint8_t* bytes, uint32_t length) {
 void pict_interpreter(const uint8_t* bytes, uint32_t length, const RECT& destination) {
     HDC dc = current_port.dc;
     if (!dc || !bytes) return;
-    if (is_dib_picture(bytes, length)) {
-        draw_dib_picture(dc, bytes, length, destination);
-        return;
-    }
     int version = pict_version(bytes, length);
     if (!version) return;
     int16_t top = static_cast<int16_t>(read_be16(bytes + 2)), left = static_cast<int16_t>(read_be16(bytes + 4));
     int16_t bottom = static_cast<int16_t>(read_be16(bytes + 6)), right = static_cast<int16_t>(read_be16(bytes + 8));
+    PictReader in(bytes, length);
     // The frame's size in 16-bit arithmetic, as the picture stored it.
-    if (!set_pict_scale(static_cast<int16_t>(right - left), static_cast<int16_t>(bottom - top), destination)) return;
-    PictMapping& m = pict_mapping;
-    m.destination_left = static_cast<int16_t>(destination.left);
-    m.destination_top = static_cast<int16_t>(destination.top);
-    m.origin_left = left;
-    m.origin_top = top;
-    m.offsetting = left != m.destination_left || top != m.destination_top;
-    start_pict_reading(bytes, length);
-    m.position += version == 2 ? 14 : 12;
+    if (!in.set_scale(static_cast<int16_t>(right - left), static_cast<int16_t>(bottom - top), destination)) return;
+    in.destination_left = static_cast<int16_t>(destination.left);
+    in.destination_top = static_cast<int16_t>(destination.top);
+    in.origin_left = left;
+    in.origin_top = top;
+    in.offsetting = left != in.destination_left || top != in.destination_top;
+    in.position += version == 2 ? 14 : 12;
     bool out_of_memory;
     {
-        PictDrawing drawing(dc, version, destination, POINT{destination.left - left, destination.top - top});
+        PictDrawing drawing(dc, in, version, destination, POINT{destination.left - left, destination.top - top});
         drawing.run();
         out_of_memory = drawing.out_of_memory();
     }

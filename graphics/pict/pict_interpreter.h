@@ -1,6 +1,7 @@
-// The picture interpreter: plays a picture's bytes, a packed DIB or PICT
-// data of version 1 or 2, as GDI calls on the DC of the current port,
-// mapping the picture's coordinates onto a destination rectangle.
+// The picture interpreter: plays PICT data of version 1 or 2 as GDI calls
+// on the DC of the current port, mapping the picture's coordinates onto a
+// destination rectangle. Anything else draws nothing (DrawPicture sends
+// packed DIBs elsewhere).
 //
 // The picture is untrusted: every read is bounded by its length, and the
 // first damage (a length that runs past the end, an impossible size) ends

@@ -15,23 +15,12 @@
 
 #include "core/value.h"
 #include "graphics/current_port.h"
+#include "graphics/pict/dib_picture.h"
 #include "graphics/pict/packbits.h"
-#include "graphics/pict/pict_mapping.h"
+#include "graphics/pict/pict_opcodes.h"
+#include "graphics/pict/pict_reader.h"
 
 namespace tolvar {
-
-int stretch_dib_bits_retry(HDC dc, int x, int y, int width, int height, int source_x, int source_y,
-                           int source_width, int source_height, const void* bits, const BITMAPINFO* info,
-                           UINT usage, DWORD rop) {
-    int lines = StretchDIBits(dc, x, y, width, height, source_x, source_y, source_width, source_height, bits, info,
-                              usage, rop);
-    if (lines == 0) {
-        GlobalCompact(1000000);
-        lines = StretchDIBits(dc, x, y, width, height, source_x, source_y, source_width, source_height, bits, info,
-                              usage, rop);
-    }
-    return lines;
-}
 
 namespace {
 
@@ -44,12 +33,12 @@ struct QdRect {
     int16_t top, left, bottom, right;
 };
 
-QdRect read_qd_rect() {
+QdRect read_qd_rect(PictReader& in) {
     QdRect r;
-    r.top = read_pict_short();
-    r.left = read_pict_short();
-    r.bottom = read_pict_short();
-    r.right = read_pict_short();
+    r.top = in.read_short();
+    r.left = in.read_short();
+    r.bottom = in.read_short();
+    r.right = in.read_short();
     return r;
 }
 
@@ -71,7 +60,7 @@ struct Placement {
     bool stretched() const { return width != source_width || height != source_height; }
 };
 
-bool place(const BitImage& image, int32_t rows, int32_t dx, int32_t dy, Placement& p) {
+bool place(const PictReader& in, const BitImage& image, int32_t rows, int32_t dx, int32_t dy, Placement& p) {
     const QdRect &b = image.bounds, &s = image.source, &d = image.destination;
     p.source_x = 0, p.source_y = 0, p.source_width = image.width, p.source_height = image.height;
     if (s.left >= b.left && s.top >= b.top && s.right <= b.right && s.bottom <= b.bottom && s.left < s.right &&
@@ -81,11 +70,10 @@ bool place(const BitImage& image, int32_t rows, int32_t dx, int32_t dy, Placemen
     }
     int64_t width = d.right - d.left, height = d.bottom - d.top;
     if (width <= 0 || height <= 0) return false;
-    const PictMapping& m = pict_mapping;
-    if (m.scaling) {
-        p.x = map_pict_h(d.left), p.y = map_pict_v(d.top);
-        width = static_cast<int16_t>(width * m.h_numerator / m.h_denominator);
-        height = static_cast<int16_t>(height * m.v_numerator / m.v_denominator);
+    if (in.scaling) {
+        p.x = in.map_h(d.left), p.y = in.map_v(d.top);
+        width = static_cast<int16_t>(width * in.h_numerator / in.h_denominator);
+        height = static_cast<int16_t>(height * in.v_numerator / in.v_denominator);
     } else {
         p.x = d.left + dx, p.y = d.top + dy;
     }
@@ -102,16 +90,16 @@ bool place(const BitImage& image, int32_t rows, int32_t dx, int32_t dy, Placemen
 // Packed rows count their bytes in a word when rowBytes is above 250, else
 // in a byte. Some writers (netpbm's) use words from 201 on: a first count
 // byte of 0, which no packed row of 8 bytes or more can have, tells them.
-bool counts_in_words(int32_t row_bytes) {
-    return row_bytes > 250 || (pict_bytes_left() >= 2 && pict_mapping.position[0] == 0);
+bool counts_in_words(const PictReader& in, int32_t row_bytes) {
+    return row_bytes > 250 || (in.bytes_left() >= 2 && in.position[0] == 0);
 }
 
 // The count of a packed row's bytes, then the bytes; null (damage) when
 // they are not all there.
-const uint8_t* take_packed_row(bool word_count, uint32_t& count) {
-    if (!pict_has(word_count ? 2 : 1)) return nullptr;
-    count = word_count ? read_pict_word() : read_pict_byte();
-    return take_pict_bytes(count);
+const uint8_t* take_packed_row(PictReader& in, bool word_count, uint32_t& count) {
+    if (!in.has(word_count ? 2 : 1)) return nullptr;
+    count = word_count ? in.read_word() : in.read_byte();
+    return in.take(count);
 }
 
 // How the rows of a PixMap are stored and converted.
@@ -289,8 +277,8 @@ bool draw_transparent_mask(HDC dc, const Placement& p, PixMapDib& dib, uint8_t* 
 
 // The fields of a PixMap after its bounds, its colour table, rects and
 // mode, its rows decoded into a DIB and blitted.
-int draw_pict_pixmap(HDC dc, BitImage& image, int32_t dx, int32_t dy) {
-    const uint8_t* fields = take_pict_bytes(36);
+int draw_pict_pixmap(HDC dc, PictReader& in, BitImage& image, int32_t dx, int32_t dy) {
+    const uint8_t* fields = in.take(36);
     if (!fields) return 0;
     int pack_type = read_be16(fields + 2), pixel_size = read_be16(fields + 18);
     if (image.row_bytes < 8) pack_type = 1;
@@ -302,7 +290,7 @@ int draw_pict_pixmap(HDC dc, BitImage& image, int32_t dx, int32_t dy) {
     case 2: dib_bits = 4; break;
     case 16:
     case 32: dib_bits = 24; break;
-    default: return pict_damage(), 0;  // no rule for other sizes
+    default: return in.damage(), 0;  // no rule for other sizes
     }
     if (pack_type == 0 && pixel_size == 16) pack_type = 3;
     if (pack_type == 0 && pixel_size == 32) pack_type = 4;
@@ -314,14 +302,14 @@ int draw_pict_pixmap(HDC dc, BitImage& image, int32_t dx, int32_t dy) {
     background &= WHITE;
     uint32_t background_index = 0, white_index = 0;
     if (pixel_size <= 8) {
-        const uint8_t* ct = take_pict_bytes(8);
+        const uint8_t* ct = in.take(8);
         uint64_t entries = ct ? uint64_t(read_be16(ct + 6)) + 1 : 0;
         // The table, and the rects and mode after it, looked ahead to.
-        if (!ct || !pict_has(entries * 8 + 18)) {
+        if (!ct || !in.has(entries * 8 + 18)) {
             std::free(dib);
             return 0;
         }
-        const uint8_t* table = pict_mapping.position;
+        const uint8_t* table = in.position;
         bool transparent = read_be16(table + entries * 8 + 16) % 64 == 36;
         bool background_found = false, white_found = false;
         for (uint32_t i = 0; i < entries && i < 256; ++i) {
@@ -332,26 +320,26 @@ int draw_pict_pixmap(HDC dc, BitImage& image, int32_t dx, int32_t dy) {
             if (transparent && !background_found && rgb == background) background_index = i, background_found = true;
             if (transparent && !white_found && rgb == WHITE) white_index = i, white_found = true;
         }
-        skip_pict_bytes(entries * 8);
+        in.skip(entries * 8);
     }
-    if (!pict_has(18)) {
+    if (!in.has(18)) {
         std::free(dib);
         return 0;
     }
-    image.source = read_qd_rect();
-    image.destination = read_qd_rect();
-    image.mode = read_pict_word();
+    image.source = read_qd_rect(in);
+    image.destination = read_qd_rect(in);
+    image.mode = in.read_word();
 
     const int64_t width = image.width, height = image.height;
     RowRule rule = row_rule(pixel_size, pack_type, image.row_bytes, width);
-    bool word_count = counts_in_words(image.row_bytes);
+    bool word_count = counts_in_words(in, image.row_bytes);
     uint64_t stride = uint64_t((width * dib_bits + 31) / 32) * 4;
     // Sizes are checked before anything is allocated: the rows must fit in
     // what is left of the picture.
     uint64_t least = rule.packed ? uint64_t(height) * (word_count ? 2 : 1) : uint64_t(height) * rule.stored_bytes;
-    if (uint64_t(image.row_bytes) < rule.needed_bytes || !pict_has(least)) {
+    if (uint64_t(image.row_bytes) < rule.needed_bytes || !in.has(least)) {
         std::free(dib);
-        return pict_damage(), 0;
+        return in.damage(), 0;
     }
     uint64_t row_capacity = rule.form == RowForm::planes && uint64_t(width) * 3 > uint64_t(image.row_bytes)
                                 ? uint64_t(width) * 3
@@ -373,17 +361,17 @@ int draw_pict_pixmap(HDC dc, BitImage& image, int32_t dx, int32_t dy) {
         uint64_t n;
         if (rule.packed) {
             uint32_t count;
-            const uint8_t* packed = take_packed_row(word_count, count);
+            const uint8_t* packed = take_packed_row(in, word_count, count);
             if (!packed) break;
             n = unpack_bits(packed, count, row, static_cast<uint32_t>(row_capacity), rule.item_size);
             data = row;
         } else {
-            data = take_pict_bytes(rule.stored_bytes);
+            data = in.take(rule.stored_bytes);
             if (!data) break;
             n = rule.stored_bytes;
         }
         if (!store_row(rule.form, data, n, out, static_cast<uint32_t>(stride), width, pixel_size)) {
-            pict_damage();
+            in.damage();
             break;
         }
     }
@@ -400,7 +388,7 @@ int draw_pict_pixmap(HDC dc, BitImage& image, int32_t dx, int32_t dy) {
 
     int result = 0;
     Placement p;
-    if (place(image, static_cast<int32_t>(rows), dx, dy, p)) {
+    if (place(in, image, static_cast<int32_t>(rows), dx, dy, p)) {
         int mode = image.mode % 64;
         DWORD rop = mode == 1 ? SRCAND : mode == 3 ? NOTSRCERASE : mode == 36 ? SRCAND : SRCCOPY;
         if (p.stretched()) SetStretchBltMode(dc, COLORONCOLOR);
@@ -420,17 +408,17 @@ int draw_pict_pixmap(HDC dc, BitImage& image, int32_t dx, int32_t dy) {
 
 // A BitMap: one bit a pixel, set bits in the text colour's place. srcBic
 // whitens where bits are set; every other mode paints both kinds of bits.
-int draw_pict_bitmap(HDC dc, int flags, BitImage& image, int32_t dx, int32_t dy) {
-    if (!pict_has(18)) return 0;
-    image.source = read_qd_rect();
-    image.destination = read_qd_rect();
-    image.mode = read_pict_word();
+int draw_pict_bitmap(HDC dc, PictReader& in, bool packed_rows, BitImage& image, int32_t dx, int32_t dy) {
+    if (!in.has(18)) return 0;
+    image.source = read_qd_rect(in);
+    image.destination = read_qd_rect(in);
+    image.mode = in.read_word();
     const int64_t width = image.width, height = image.height;
     uint64_t needed = uint64_t(width + 7) / 8;
-    bool packed = (flags & 8) && image.row_bytes >= 8;
-    bool word_count = counts_in_words(image.row_bytes);
+    bool packed = packed_rows && image.row_bytes >= 8;
+    bool word_count = counts_in_words(in, image.row_bytes);
     uint64_t least = packed ? uint64_t(height) * (word_count ? 2 : 1) : uint64_t(height) * image.row_bytes;
-    if (uint64_t(image.row_bytes) < needed || !pict_has(least)) return pict_damage(), 0;
+    if (uint64_t(image.row_bytes) < needed || !in.has(least)) return in.damage(), 0;
     // CreateBitmap takes rows of whole 16-bit words.
     uint64_t stride = uint64_t(width + 15) / 16 * 2;
     uint8_t* bits = stride * height <= LARGEST_BLOCK ? static_cast<uint8_t*>(std::calloc(stride * height, 1)) : nullptr;
@@ -446,12 +434,12 @@ int draw_pict_bitmap(HDC dc, int flags, BitImage& image, int32_t dx, int32_t dy)
         uint64_t n;
         if (packed) {
             uint32_t count;
-            const uint8_t* p = take_packed_row(word_count, count);
+            const uint8_t* p = take_packed_row(in, word_count, count);
             if (!p) break;
             n = unpack_bits(p, count, row, static_cast<uint32_t>(image.row_bytes), 1);
             data = row;
         } else {
-            data = take_pict_bytes(image.row_bytes);
+            data = in.take(image.row_bytes);
             if (!data) break;
             n = image.row_bytes;
         }
@@ -468,7 +456,7 @@ int draw_pict_bitmap(HDC dc, int flags, BitImage& image, int32_t dx, int32_t dy)
     }
     HGDIOBJ previous = SelectObject(memory, bitmap);
     Placement p;
-    if (place(image, static_cast<int32_t>(rows), dx, dy, p)) {
+    if (place(in, image, static_cast<int32_t>(rows), dx, dy, p)) {
         DWORD rop = image.mode == 3 ? SRCPAINT : NOTSRCCOPY;
         if (p.stretched()) {
             SetStretchBltMode(dc, COLORONCOLOR);
@@ -487,21 +475,21 @@ int draw_pict_bitmap(HDC dc, int flags, BitImage& image, int32_t dx, int32_t dy)
 
 }  // namespace
 
-int pict_pixmap_opcode(int flags, int32_t dx, int32_t dy) {
+int pict_pixmap_opcode(PictReader& in, uint16_t opcode, int32_t dx, int32_t dy) {
     HDC dc = current_port.dc;
-    if (flags == 10 && !skip_pict_bytes(4)) return 0;  // the base address
-    if (!pict_has(10)) return 0;
-    uint16_t row_bytes = read_pict_word();
+    if (opcode == PICT_DIRECT_BITS_RECT && !in.skip(4)) return 0;  // the base address
+    if (!in.has(10)) return 0;
+    uint16_t row_bytes = in.read_word();
     BitImage image{};
     image.row_bytes = row_bytes & 0x7FFF;
-    image.bounds = read_qd_rect();
+    image.bounds = read_qd_rect(in);
     image.width = image.bounds.right - image.bounds.left;
     image.height = image.bounds.bottom - image.bounds.top;
     // An image without width or height draws nothing, and what follows it
     // cannot be found.
-    if (image.width <= 0 || image.height <= 0) return pict_damage(), 0;
-    if (row_bytes & 0x8000) return draw_pict_pixmap(dc, image, dx, dy);
-    return draw_pict_bitmap(dc, flags, image, dx, dy);
+    if (image.width <= 0 || image.height <= 0) return in.damage(), 0;
+    if (row_bytes & 0x8000) return draw_pict_pixmap(dc, in, image, dx, dy);
+    return draw_pict_bitmap(dc, in, opcode != PICT_BITS_RECT, image, dx, dy);
 }
 
 }  // namespace tolvar

@@ -5,7 +5,7 @@
 // PackBits-coded. Each becomes a Windows bitmap blitted where the picture's
 // mapping puts its destination rect.
 //
-// They read from the interpreter's read position, bounded by the picture:
+// They read from the interpreter's reader, bounded by the picture:
 // sizes are checked in 64 bits before anything is allocated, no row is
 // decoded past its own length or the bitmap's, and a map cut short draws
 // the rows decoded before the damage.
@@ -17,18 +17,14 @@
 
 namespace tolvar {
 
+struct PictReader;
+
 constexpr int PIXMAP_NO_MEMORY = -1;
 
-// flags: the opcode & 0x0A (0 BitsRect, 8 PackBitsRect, 10 DirectBitsRect);
+// opcode: PICT_BITS_RECT, PICT_PACK_BITS_RECT or PICT_DIRECT_BITS_RECT;
 // dx, dy: the destination's offset from the picture frame, unscaled. The
 // read position is past the opcode. Answers 0, or PIXMAP_NO_MEMORY; a map
 // that is damaged marks the picture damaged.
-int pict_pixmap_opcode(int flags, int32_t dx, int32_t dy);
-
-// StretchDIBits, tried once more after a compaction of the global heap
-// when it fails. Every DIB blit of a picture goes through it.
-int stretch_dib_bits_retry(HDC dc, int x, int y, int width, int height, int source_x, int source_y,
-                           int source_width, int source_height, const void* bits, const BITMAPINFO* info,
-                           UINT usage, DWORD rop);
+int pict_pixmap_opcode(PictReader& in, uint16_t opcode, int32_t dx, int32_t dy);
 
 }  // namespace tolvar

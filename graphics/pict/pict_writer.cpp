@@ -8,6 +8,7 @@
 #include "graphics/pict/dib_capture.h"
 #include "graphics/pict/dib_picture.h"
 #include "graphics/pict/packbits.h"
+#include "graphics/pict/pict_opcodes.h"
 
 namespace tolvar {
 
@@ -47,13 +48,13 @@ uint32_t readable_row_bytes(uint32_t row_bytes) { return row_bytes > 200 && row_
 void write_opening(Writer& w, int32_t left, int32_t top, int32_t right, int32_t bottom) {
     w.word(0);
     w.rect(top, left, bottom, right);
-    w.word(0x0011), w.word(0x02FF);
-    w.word(0x0C00), w.word(0xFFFE), w.word(0);
+    w.word(PICT_VERSION), w.word(0x02FF);
+    w.word(PICT_HEADER), w.word(0xFFFE), w.word(0);
     w.long_word(0x00480000), w.long_word(0x00480000);
     w.rect(top, left, bottom, right);
     w.long_word(0);
-    w.word(0x001E);
-    w.word(0x0001), w.word(10), w.rect(top, left, bottom, right);
+    w.word(PICT_DEF_HILITE);
+    w.word(PICT_CLIP), w.word(10), w.rect(top, left, bottom, right);
 }
 
 // The DIB's row of the rect's row y, or null outside the DIB.
@@ -79,8 +80,8 @@ PackedDib shape_of(const BITMAPINFOHEADER* header, const uint8_t* pixels) {
 // The end: a zero byte when the rows' length is odd, then OpEndPic.
 uint8_t* write_end(uint8_t* out, uint64_t rows_length) {
     if (rows_length & 1) *out++ = 0;
-    *out++ = 0x00;
-    *out++ = 0xFF;
+    *out++ = static_cast<uint8_t>(PICT_END >> 8);
+    *out++ = static_cast<uint8_t>(PICT_END);
     return out;
 }
 
@@ -114,7 +115,7 @@ Handle write_8_bit(const PackedDib& dib, const RGBQUAD* colours, uint32_t colour
         HandleLock lock(h);
         Writer w{lock.bytes()};
         write_opening(w, left, top, right, bottom);
-        w.word(0x0098);
+        w.word(PICT_PACK_BITS_RECT);
         w.word(r | 0x8000);
         w.rect(top, left, bottom, right);
         w.word(0), w.word(0), w.long_word(0);
@@ -227,7 +228,7 @@ Handle write_direct(const PackedDib& dib) {
         HandleLock lock(h);
         Writer w{lock.bytes()};
         write_opening(w, 0, 0, right, bottom);
-        w.word(0x009A);
+        w.word(PICT_DIRECT_BITS_RECT);
         w.long_word(0x000000FF);
         w.word(row_bytes | 0x8000);
         w.rect(0, 0, bottom, static_cast<int32_t>(map_width));

@@ -24,6 +24,7 @@ public:
         return std::find(freed().begin(), freed().end(), storage) != freed().end();
     }
     bool empty() const { return freed().empty(); }
+    size_t count() const { return freed().size(); }
 
 private:
     static std::vector<void*>& freed() {

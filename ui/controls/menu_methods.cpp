@@ -18,6 +18,7 @@
 #include "ui/controls/menu_object.h"
 #include "ui/modules.h"
 #include "ui/window/symbolic_conversions.h"
+#include "ui/window/window_methods.h"
 
 namespace tolvar {
 
@@ -102,14 +103,9 @@ static Value m_set_before_menu(Value before) {
 
 // The flags that change no Windows menu.
 template <uint8_t MenuObject::*Flag>
-static Value m_get_flag() {
-    return truth(self_menu()->*Flag);
-}
+constexpr Value (*m_get_flag)() = get_flag_method<MenuObject, menu_of_value, Flag>;
 template <uint8_t MenuObject::*Flag>
-static Value m_set_flag(Value flag) {
-    self_menu()->*Flag = is_true_value(flag);
-    return no_value;
-}
+constexpr Value (*m_set_flag)(Value) = set_flag_method<MenuObject, menu_of_value, Flag>;
 
 static Value m_get_separator_p() {
     MenuObject* m = self_menu();

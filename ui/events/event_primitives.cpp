@@ -15,13 +15,13 @@
 #include "library/classes.h"
 #include "ui/events/event_pump.h"
 #include "ui/events/frame_window.h"
-#include "ui/events/keyboard_focus.h"
 #include "ui/events/menu_commands.h"
 #include "ui/events/message_symbols.h"
 #include "ui/events/painting.h"
-#include "ui/events/window_procedure.h"
 #include "ui/modules.h"
+#include "ui/window/keyboard_focus.h"
 #include "ui/window/mouse_capture.h"
+#include "ui/window/mouse_state.h"
 #include "ui/window/window_tree.h"
 
 namespace tolvar {
@@ -50,7 +50,7 @@ Value p_set_focus(Value window) {
 // clicked window's object answers nil.
 Value p_double_click(Value window) {
     if (!is_true_value(window)) return truth(is_double_click(nullptr));
-    return truth(click_window && is_double_click(click_window) && click_window->language_object == window);
+    return truth(mouse.click_window && is_double_click(mouse.click_window) && mouse.click_window->language_object == window);
 }
 
 Value p_has_mouse_moved(Value point) {
@@ -58,13 +58,13 @@ Value p_has_mouse_moved(Value point) {
     return truth(mouse_point_changed(p.x, p.y));
 }
 
-Value p_last_click_window() { return window_language_object(click_window); }
-Value p_last_click_time() { return long_to_value(last_click_time); }
-Value p_last_click_point() { return point_to_value(click_point); }
-Value p_last_click_point_x() { return make_fixnum(click_point.x); }
-Value p_last_click_point_y() { return make_fixnum(click_point.y); }
-Value p_last_mouse_point() { return point_to_value(last_mouse_point); }
-Value p_mouse_window() { return window_language_object(window_under_mouse); }
+Value p_last_click_window() { return window_language_object(mouse.click_window); }
+Value p_last_click_time() { return long_to_value(mouse.last_click_time); }
+Value p_last_click_point() { return point_to_value(mouse.click_point); }
+Value p_last_click_point_x() { return make_fixnum(mouse.click_point.x); }
+Value p_last_click_point_y() { return make_fixnum(mouse.click_point.y); }
+Value p_last_mouse_point() { return point_to_value(mouse.last_point); }
+Value p_mouse_window() { return window_language_object(mouse.window_under); }
 
 // The mouse reported again to self's system window.
 Value p_reset_mouse() {
@@ -87,7 +87,7 @@ Value p_process_events(Value mask, Value) {
 
 // The capture given back and the press ended.
 void end_press() {
-    if (capture_window) capture_window->release_mouse();
+    if (mouse.capture_window) mouse.capture_window->release_mouse();
     end_mouse_press();
 }
 
@@ -112,7 +112,7 @@ Value p_set_event_flag(Value n) {
 }
 
 Value p_stilldown() { return truth(still_down()); }
-Value p_in_mouse_down() { return truth(in_mouse_down); }
+Value p_in_mouse_down() { return truth(mouse.pressed); }
 
 Value m_update_offscreen() {
     render_offscreen_updates(window_of(self));

@@ -5,11 +5,12 @@
 #include "core/event_poll.h"
 #include "core/host.h"
 #include "core/send.h"
+#include "graphics/private_messages.h"
 #include "ui/events/system_keys.h"
-#include "ui/events/window_procedure.h"
 #include "ui/movie/movie_list.h"
 #include "ui/seams.h"
-#include "ui/window/activation.h"
+#include "ui/window/mouse_state.h"
+#include "ui/window/window_object.h"
 
 namespace tolvar {
 
@@ -120,7 +121,7 @@ void flush_mouse_messages(HWND window) {
         !message_pending(window, WM_NCLBUTTONUP)) {
         PostMessageA(window, WM_SYNTHETIC_MOUSE_MOVE, 0, 0);
     }
-    last_mouse_point = POINT{-1, -1};
+    mouse.last_point = POINT{-1, -1};
 }
 
 bool still_down() {

@@ -12,6 +12,7 @@
 #include "graphics/colours.h"
 #include "graphics/cursors.h"
 #include "graphics/geometry.h"
+#include "graphics/private_messages.h"
 #include "system/sound_playback.h"
 #include "ui/events/menu_commands.h"
 #include "ui/events/window_procedure.h"

@@ -1,8 +1,6 @@
 #include "ui/events/internal_error.h"
 
-#include <cstdarg>
-#include <cstdio>
-
+#include "core/format_arguments.h"
 #include "core/host.h"
 #include "core/seams.h"
 #include "core/strings.h"
@@ -17,10 +15,7 @@ constexpr int BUTTON_DETAILS = 3;
 
 void internal_error_alert(const char* format, ...) {
     char message[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(message, sizeof message, format, args);
-    va_end(args);
+    FORMAT_ARGUMENTS_INTO(message, format);
     const uint8_t empty[1] = {0};
     set_dialog_params(reinterpret_cast<const uint8_t*>(c2pstr(message)), empty, empty, empty);
     int button = modal_dialog(INTERNAL_ERROR_ALERT + language, 0);

@@ -8,7 +8,7 @@
 #include "graphics/geometry.h"
 #include "library/classes.h"
 #include "ui/controls/menu_object.h"
-#include "ui/events/keyboard_focus.h"
+#include "ui/window/keyboard_focus.h"
 #include "ui/window/window_object.h"
 
 namespace tolvar {

@@ -7,7 +7,7 @@
 #include "core/host.h"
 #include "core/seams.h"
 #include "core/send.h"
-#include "ui/events/window_procedure.h"
+#include "ui/window/activation.h"
 
 namespace tolvar {
 

@@ -39,11 +39,6 @@ private:
     RECT kept_;
 };
 
-template <typename... A>
-void tell(WindowObject* w, Value selector, A... arguments) {
-    send_to_object_protected(w->language_object, selector, arguments...);
-}
-
 bool skipped(const WindowObject* w) { return w->transparent && !w->edit; }
 bool owns_offscreen(const WindowObject* w) { return w->offscreen_owner == w; }
 bool is_top_offscreen_owner(const WindowObject* w) {
@@ -279,8 +274,6 @@ private:
 };
 
 }  // namespace
-
-const RECT& current_paint_rect() { return paint_rect; }
 
 WindowObject* find_covering_window(WindowObject* w, const RECT& rect, bool offscreen_test,
                                    const OffscreenWorld* level) {

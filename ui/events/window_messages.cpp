@@ -2,11 +2,12 @@
 
 #include "core/symbols.h"
 #include "graphics/cursors.h"
+#include "graphics/private_messages.h"
 #include "library/native_links.h"
 #include "ui/events/message_symbols.h"
-#include "ui/events/window_procedure.h"
 #include "ui/window/hit_testing.h"
 #include "ui/window/mouse_capture.h"
+#include "ui/window/mouse_state.h"
 #include "ui/window/window_coordinates.h"
 #include "ui/window/window_tree.h"
 
@@ -61,14 +62,14 @@ LRESULT size_limits_message(WNDPROC default_proc, HWND hwnd, WPARAM wparam, LPAR
 }
 
 LRESULT character_message(WNDPROC default_proc, HWND hwnd, WPARAM wparam, LPARAM lparam) {
-    double_clicked = false;
+    mouse.double_clicked = false;
     if (focus_window) tell(focus_window, msym.key_down, fixnum_of(static_cast<int32_t>(wparam)));
     if (!window_object_of_hwnd(hwnd)) return 0;
     return default_processing(default_proc, hwnd, WM_CHAR, wparam, lparam);
 }
 
 LRESULT command_message(WNDPROC default_proc, HWND hwnd, WPARAM wparam, LPARAM lparam) {
-    double_clicked = false;
+    mouse.double_clicked = false;
     HWND control_hwnd = reinterpret_cast<HWND>(lparam);
     if (WindowObject* control = control_hwnd ? window_object_of_hwnd(control_hwnd) : nullptr) {
         end_mouse_press();
@@ -130,11 +131,13 @@ LRESULT mouse_press_message(WNDPROC default_proc, HWND hwnd, UINT message, WPARA
     POINT p = message_point(lparam);
     // The window the press is for: the capture's, else the deepest under
     // the point in the system window, else the blotter.
-    WindowObject* target = capture_window;
+    WindowObject* target = mouse.capture_window;
+    WindowHit hit{nullptr, POINT{0, 0}};
     if (!target && w->system_window) {
         POINT q = map_point_between_windows(w, w->system_window, p);
-        target = window_hit_test(w->system_window, static_cast<int16_t>(q.x), static_cast<int16_t>(q.y));
+        hit = hit_test_window(w->system_window, static_cast<int16_t>(q.x), static_cast<int16_t>(q.y));
         if (!window_object_of_hwnd(hwnd)) return 0;
+        target = hit.window;
     }
     if (!target) target = blotter_window;
     if (!target) return default_processing(default_proc, hwnd, message, wparam, lparam);
@@ -153,26 +156,26 @@ LRESULT mouse_press_message(WNDPROC default_proc, HWND hwnd, UINT message, WPARA
     if (!target->is_movie() && target->system_window && target->system_window->hwnd) {
         SetCapture(target->system_window->hwnd);
     }
-    click_window = target;
-    click_point = between(hwnd, target_hwnd, p);
-    last_mouse_point = click_point;
-    drag_may_start = true;
-    double_clicked = target->can_double_click && message == WM_LBUTTONDBLCLK;
-    in_mouse_down = true;
-    check_drag_start(target, click_point.x, click_point.y);
+    mouse.click_window = target;
+    mouse.click_point = target == hit.window ? hit.point : between(hwnd, target_hwnd, p);
+    mouse.last_point = mouse.click_point;
+    mouse.drag_may_start = true;
+    mouse.double_clicked = target->can_double_click && message == WM_LBUTTONDBLCLK;
+    mouse.pressed = true;
+    check_drag_start(target, mouse.click_point.x, mouse.click_point.y);
     if (!(target = window_object_of_hwnd(target_hwnd))) return 0;
     bool right = message == WM_RBUTTONDOWN || message == WM_RBUTTONDBLCLK;
-    tell(target, right ? msym.right_mouse_down : msym.mouse_down_system, fixnum_of(click_point.x),
-         fixnum_of(click_point.y));
+    tell(target, right ? msym.right_mouse_down : msym.mouse_down_system, fixnum_of(mouse.click_point.x),
+         fixnum_of(mouse.click_point.y));
     return 0;
 }
 
 LRESULT mouse_release_message(WNDPROC default_proc, HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (!in_mouse_down) {
+    if (!mouse.pressed) {
         end_mouse_press();
         return default_processing(default_proc, hwnd, message, wparam, lparam);
     }
-    WindowObject* target = capture_window ? capture_window : click_window;
+    WindowObject* target = mouse.capture_window ? mouse.capture_window : mouse.click_window;
     HWND target_hwnd = target ? target->hwnd : nullptr;
     end_mouse_press();
     if (!target) return default_processing(default_proc, hwnd, message, wparam, lparam);

@@ -9,16 +9,9 @@
 
 #include <windows.h>
 
-#include "core/eval.h"
 #include "ui/window/window_object.h"
 
 namespace tolvar {
-
-// Protected sends to a window's language object.
-template <typename... A>
-Value tell(WindowObject* w, Value selector, A... arguments) {
-    return send_to_object_protected(w->language_object, selector, arguments...);
-}
 
 inline LRESULT default_processing(WNDPROC default_proc, HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     return CallWindowProcA(default_proc, hwnd, message, wparam, lparam);

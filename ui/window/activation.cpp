@@ -5,7 +5,9 @@
 #include "core/current_object.h"
 #include "core/eval.h"
 #include "library/classes.h"
-#include "ui/events/keyboard_focus.h"
+#include "ui/window/keyboard_focus.h"
+#include "ui/window/mouse_state.h"
+#include "ui/window/window_coordinates.h"
 #include "ui/window/window_symbols.h"
 #include "ui/window/window_tree.h"
 #include "ui/window/z_order.h"
@@ -17,10 +19,36 @@ bool window_handles_keys(WindowObject* w) {
     return is_true_value(value_in_object_context(w->language_object, wsym.handles_keys));
 }
 
-bool window_handles_mouse(WindowObject* w) {
-    Value question = value_in_object_context(w->language_object, wsym.get_handles_mouse);
-    if (is_true_value(question)) return is_true_value(send_to_object(w->language_object, question));
-    return is_true_value(value_in_object_context(w->language_object, wsym.handles_mouse));
+bool activation_enabled = true;
+
+void activate_window_tree(WindowObject* window) {
+    TreeWalk walk;
+    if (!window->visible) return;
+    if (!window->active) {
+        window->active = 1;
+        tell(window, wsym.activate);
+    }
+    for (WindowObject *c = window->first_child, *next; c && window_alive(window); c = next) {
+        next = c->next_sibling;
+        activate_window_tree(c);
+        if (window_alive(c)) next = c->next_sibling;
+    }
+}
+
+void deactivate_window_tree(WindowObject* window) {
+    TreeWalk walk;
+    if (!window->visible || !window->active) return;
+    window->active = 0;
+    tell(window, wsym.deactivate);
+    for (WindowObject *c = window->first_child, *next; c && window_alive(window); c = next) {
+        next = c->next_sibling;
+        deactivate_window_tree(c);
+        if (window_alive(c)) next = c->next_sibling;
+    }
+    if (window_alive(window) && window == mouse.window_under && !window->closing && root_window) {
+        POINT p = window_mouse_position(root_window);
+        track_mouse(p.x, p.y, false);
+    }
 }
 
 // The search over a child list: from the back-most sibling forward, each

@@ -11,11 +11,20 @@ namespace tolvar {
 
 class WindowObject;
 
+// False while a modal resource dialog runs: Windows' activations of the
+// MDI children then tell the trees nothing.
+extern bool activation_enabled;
+
+// The visible windows of the tree, front to back, are sent activate once
+// (active set), and deactivate once (active cleared); a child that its
+// handler destroyed leaves the walk, which goes on from the sibling that
+// followed it. A tree that loses the window under the mouse has the mouse
+// tracked again.
+void activate_window_tree(WindowObject* window);
+void deactivate_window_tree(WindowObject* window);
+
 // handles-keys? as seen from the window's language object is not nil.
 bool window_handles_keys(WindowObject* w);
-// get-handles-mouse?, when bound to something, is sent and decides; else
-// handles-mouse? as seen from the language object.
-bool window_handles_mouse(WindowObject* w);
 
 // The window that should take the keys: null when w is hidden, w when it
 // handles keys, else the search over its children, in which the back-most

@@ -6,7 +6,7 @@
 #include "graphics/geometry.h"
 #include "graphics/polygons.h"
 #include "library/classes.h"
-#include "ui/window/activation.h"
+#include "ui/window/mouse_state.h"
 #include "ui/window/window_coordinates.h"
 #include "ui/window/window_symbols.h"
 #include "ui/window/window_tree.h"
@@ -38,32 +38,33 @@ bool point_in_click_zone(WindowObject* window, int16_t x, int16_t y) {
 }
 
 // A window destroyed by what the questions run is no answer.
-WindowObject* window_hit_test(WindowObject* window, int16_t x, int16_t y) {
+WindowHit hit_test_window(WindowObject* window, int16_t x, int16_t y) {
     TreeWalk walk;
+    const WindowHit none{nullptr, POINT{0, 0}};
     if (!is_true_value(send_to_object(window->language_object, wsym.point_in_click_zone, make_fixnum(x),
                                       make_fixnum(y))) ||
         !window_alive(window)) {
-        return nullptr;
+        return none;
     }
     for (WindowObject *c = window->first_child, *next; c && window_alive(window); c = next) {
         next = c->next_sibling;
         if (!c->visible) continue;
         POINT p = map_point_between_windows(window, c, POINT{x, y});
-        if (WindowObject* found = window_hit_test(c, static_cast<int16_t>(p.x), static_cast<int16_t>(p.y))) {
-            return found;
-        }
+        WindowHit found = hit_test_window(c, static_cast<int16_t>(p.x), static_cast<int16_t>(p.y));
+        if (found.window) return found;
         if (window_alive(c)) next = c->next_sibling;
         if (window == blotter_window && root_window) {
             POINT in_root = map_point_between_windows(window, root_window, POINT{x, y});
-            if (PtInRect(in_root, window_system_rect(c))) return nullptr;
+            if (PtInRect(in_root, window_system_rect(c))) return none;
         }
     }
-    if (!window_alive(window)) return nullptr;
-    if (window_handles_mouse(window)) return window_alive(window) ? window : nullptr;
+    const WindowHit self_hit{window, POINT{x, y}};
+    if (!window_alive(window)) return none;
+    if (window_handles_mouse(window)) return window_alive(window) ? self_hit : none;
     if (window->edit && is_true_value(value_in_object_context(window->language_object, wsym.editor_selectable))) {
-        return window;
+        return self_hit;
     }
-    return nullptr;
+    return none;
 }
 
 static Value m_point_in_click_zone(Value x, Value y) {

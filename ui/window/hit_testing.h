@@ -5,6 +5,8 @@
 // under a point; the window procedure routes every mouse message by it.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 
 #include "core/value.h"
@@ -22,8 +24,17 @@ bool point_in_click_zone(WindowObject* window, int16_t x, int16_t y);
 // point (point-in-click-zone? sent to its language object), then its
 // visible children are tried front to back, then the window itself when
 // it handles the mouse (or, in edit mode, answers editor-selectable?). A
-// press on a system window's frame or title bar hits nothing.
-WindowObject* window_hit_test(WindowObject* window, int16_t x, int16_t y);
+// press on a system window's frame or title bar hits nothing. With it,
+// the point in the found window's client coordinates, mapped as the walk
+// went down, so that the caller maps it no more.
+struct WindowHit {
+    WindowObject* window;
+    POINT point;
+};
+WindowHit hit_test_window(WindowObject* window, int16_t x, int16_t y);
+inline WindowObject* window_hit_test(WindowObject* window, int16_t x, int16_t y) {
+    return hit_test_window(window, x, y).window;
+}
 
 // point-in-click-zone? (x y) and find-window ((x y) or a point), on
 // self's window.

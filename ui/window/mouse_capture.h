@@ -1,9 +1,8 @@
 // Mouse capture and dragging: a window takes all mouse input for a while
 // (on its system window's native window: views have no capture of their
-// own), and a window is dragged while the window procedure tracks the
-// mouse. capture_window and dragged_window are in window_tree.h,
-// drag_in_progress and drag_may_start with the mouse state of the window
-// procedure.
+// own), and a window is dragged while the mouse is tracked. The capture
+// window, the dragged window and the drag flags are fields of the mouse
+// state (mouse_state.h).
 #pragma once
 
 namespace tolvar {

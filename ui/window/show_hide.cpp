@@ -8,11 +8,10 @@
 #include "core/symbols.h"
 #include "library/classes.h"
 #include "ui/effects/effect_state.h"
-#include "ui/events/keyboard_focus.h"
 #include "ui/events/painting.h"
-#include "ui/events/window_procedure.h"
 #include "ui/window/activation.h"
 #include "ui/window/invalidation.h"
+#include "ui/window/keyboard_focus.h"
 #include "ui/window/visible_rects.h"
 #include "ui/window/window_port.h"
 #include "ui/window/window_tree.h"
@@ -191,7 +190,7 @@ Value m_user_visible() { return truth(window_is_user_visible(window_of(self))); 
 Value m_get_hide_on_close() { return truth(window_of(self)->hide_on_close); }
 
 Value m_set_hide_on_close(Value on) {
-    window_of(self)->hide_on_close = value_is_true(on);
+    window_of(self)->hide_on_close = is_true_value(on);
     return no_value;
 }
 

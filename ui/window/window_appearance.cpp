@@ -15,6 +15,7 @@
 #include "ui/window/symbolic_conversions.h"
 #include "ui/window/visible_rects.h"
 #include "ui/window/window_coordinates.h"
+#include "ui/window/window_methods.h"
 #include "ui/window/window_port.h"
 #include "ui/window/window_symbols.h"
 #include "ui/window/window_tree.h"
@@ -158,8 +159,8 @@ Value m_draw_frame() {
 }
 
 Value m_draw_push_button(Value pressed, Value thick, Value thick_top_left, Value is_default) {
-    window_of(self)->draw_push_button(value_is_true(pressed), value_is_true(thick), value_is_true(thick_top_left),
-                                      value_is_true(is_default));
+    window_of(self)->draw_push_button(is_true_value(pressed), is_true_value(thick), is_true_value(thick_top_left),
+                                      is_true_value(is_default));
     return no_value;
 }
 
@@ -194,14 +195,9 @@ Value m_set_font(Value spec) {
 template <uint8_t WindowObject::*Flag>
 Value m_set_look_flag(Value on) {
     WindowObject* w = window_of(self);
-    w->*Flag = value_is_true(on);
+    w->*Flag = is_true_value(on);
     invalidate_window(w);
     return no_value;
-}
-
-template <uint8_t WindowObject::*Flag>
-Value m_get_flag() {
-    return truth(window_of(self)->*Flag);
 }
 
 }  // namespace
@@ -221,9 +217,9 @@ void register_window_appearance_methods(Value window_class) {
     register_method1(window_class, "set-frame?", m_set_look_flag<&WindowObject::frame>);
     register_method1(window_class, "set-erase?", m_set_look_flag<&WindowObject::erase>);
     register_method1(window_class, "set-opaque?", m_set_look_flag<&WindowObject::opaque>);
-    register_method0(window_class, "get-frame?", m_get_flag<&WindowObject::frame>);
-    register_method0(window_class, "get-erase?", m_get_flag<&WindowObject::erase>);
-    register_method0(window_class, "get-opaque?", m_get_flag<&WindowObject::opaque>);
+    register_method0(window_class, "get-frame?", get_window_flag<&WindowObject::frame>);
+    register_method0(window_class, "get-erase?", get_window_flag<&WindowObject::erase>);
+    register_method0(window_class, "get-opaque?", get_window_flag<&WindowObject::opaque>);
 }
 
 }  // namespace tolvar

@@ -7,9 +7,9 @@
 #include "core/symbols.h"
 #include "library/classes.h"
 #include "library/native_links.h"
-#include "ui/events/keyboard_focus.h"
-#include "ui/events/window_procedure.h"
 #include "ui/window/activation.h"
+#include "ui/window/keyboard_focus.h"
+#include "ui/window/mouse_state.h"
 #include "ui/window/offscreen_chain.h"
 #include "ui/window/window_tree.h"
 
@@ -41,8 +41,8 @@ public:
 // The globals and the modal window that name w, cleared without a word to
 // anyone: the messages were sent while w could still answer them.
 void forget_window(WindowObject* w) {
-    for (WindowObject** global : {&focus_window, &capture_window, &dragged_window, &window_under_mouse, &click_window,
-                                  &blotter_window, &root_window}) {
+    for (WindowObject** global : {&focus_window, &mouse.capture_window, &mouse.dragged_window, &mouse.window_under,
+                                  &mouse.click_window, &blotter_window, &root_window}) {
         if (*global == w) *global = nullptr;
     }
     forget_opened_root(w);
@@ -75,8 +75,8 @@ void WindowObject::destroy() {
     window_set_offscreen(this, 0);
     if (focus_window == this) set_focus_window(nullptr);
     if (!window_alive(this)) return;
-    if (dragged_window == this) release_drag();
-    if (capture_window == this) release_mouse();
+    if (mouse.dragged_window == this) release_drag();
+    if (mouse.capture_window == this) release_mouse();
     destroy_children(this);
     if (!window_alive(this)) return;
     HWND native = hwnd;

@@ -13,9 +13,32 @@
 // value; a key selects the part of a rectangle answer (rect_select).
 #pragma once
 
+#include <cstdint>
+
+#include "core/current_object.h"
+#include "core/registration.h"
 #include "core/value.h"
+#include "ui/window/window_object.h"
 
 namespace tolvar {
+
+// A flag of self's native part, Of(self), as a getter method (t or nil)
+// and a setter method (true unless nil or no value; answers no value):
+// every flag method that does no more, of windows and of controls.
+template <typename Native, Native* (*Of)(Value), uint8_t Native::*Flag>
+Value get_flag_method() {
+    return truth(Of(self)->*Flag != 0);
+}
+template <typename Native, Native* (*Of)(Value), uint8_t Native::*Flag>
+Value set_flag_method(Value on) {
+    Of(self)->*Flag = is_true_value(on);
+    return no_value;
+}
+// The pair on self's WindowObject.
+template <uint8_t WindowObject::*Flag>
+inline constexpr Value (*get_window_flag)() = get_flag_method<WindowObject, window_of, Flag>;
+template <uint8_t WindowObject::*Flag>
+inline constexpr Value (*set_window_flag)(Value) = set_flag_method<WindowObject, window_of, Flag>;
 
 // The operations that answer nothing: the hooks, the mouse and keys, the
 // clipboard verbs, capture and dragging, the z-order and the grow outline.

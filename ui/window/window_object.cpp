@@ -14,6 +14,12 @@ namespace tolvar {
 
 WindowObject::WindowObject() : marked_in_(0) {}
 
+void attach_window_object(HWND hwnd, WindowObject* window) { SetPropA(hwnd, WINDOW_PROPERTY, window); }
+
+WindowObject* window_object_of_hwnd(HWND hwnd) {
+    return static_cast<WindowObject*>(GetPropA(hwnd, WINDOW_PROPERTY));
+}
+
 void WindowObject::mark() {
     if (marked_in_ == collection_count) return;
     marked_in_ = collection_count;

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 
+#include "core/eval.h"
 #include "core/value.h"
 #include "graphics/colours.h"
 #include "graphics/fonts.h"
@@ -66,8 +67,9 @@ public:
     // position and size in position_size.cpp, showing, hiding and closing
     // in show_hide.cpp, destruction in window_destroy.cpp, the look in
     // window_appearance.cpp, the offscreen chain in offscreen_chain.cpp,
-    // painting in ui/events/painting.cpp. Those whose behaviour belongs to
-    // scrolling and printing do nothing here until those are built.
+    // painting in ui/events/painting.cpp, scrolling in
+    // ui/events/scrolling.cpp. The two of printing answer nothing here
+    // until printing is built.
     //
     // A system window paints itself and its views; any other does nothing.
     virtual void handle_paint();
@@ -95,8 +97,6 @@ public:
     virtual void after_hide();
     virtual void activate();
     virtual void deactivate();
-    virtual void spare_hook_a() {}
-    virtual void spare_hook_b() {}
     virtual void activate_focus() {}
     virtual void deactivate_focus() {}
     virtual void draw_push_button(bool pressed, bool thick, bool thick_top_left, bool is_default);
@@ -113,7 +113,6 @@ public:
     virtual void mouse_select(int16_t, int16_t) {}
     virtual void key_down(int16_t) {}
     virtual void forward_to_focus();
-    virtual void spare_hook_c() {}
     virtual void cut() {}
     virtual void copy() {}
     virtual void paste() {}
@@ -203,8 +202,20 @@ private:
 WindowObject* window_of(Value language_object);
 // nil for null.
 Value window_language_object(const WindowObject* window);
-// Neither nil nor no value.
-inline bool value_is_true(Value v) { return is_true_value(v); }
+// A protected send to the window's language object: a throw out of the
+// method becomes the deferred throw and the send answers no value. What
+// the window procedure and the painting send with it may destroy any
+// window: the caller finds its windows again afterwards.
+template <typename... A>
+Value tell(WindowObject* w, Value selector, A... arguments) {
+    return send_to_object_protected(w->language_object, selector, arguments...);
+}
+
+// The window property that links a native window to its object.
+constexpr const char* WINDOW_PROPERTY = "TolvarObjectHI";
+void attach_window_object(HWND hwnd, WindowObject* window);
+// Null for a native window without attached object.
+WindowObject* window_object_of_hwnd(HWND hwnd);
 
 // The factory of obj-window: a new WindowObject as a cpp object pointer
 // value; error 9 with nil when it cannot be allocated.

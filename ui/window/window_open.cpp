@@ -15,10 +15,10 @@
 #include "core/send.h"
 #include "core/strings.h"
 #include "graphics/geometry.h"
+#include "graphics/private_messages.h"
 #include "library/native_links.h"
 #include "library/native_properties.h"
 #include "ui/events/frame_window.h"
-#include "ui/events/window_procedure.h"
 #include "ui/window/symbolic_conversions.h"
 #include "ui/window/window_coordinates.h"
 #include "ui/window/window_symbols.h"
@@ -40,7 +40,7 @@ struct CreationSlots {
          hide_on_close = false, can_double_click = false;
 };
 
-bool slot_true(WindowObject* w, Value name) { return value_is_true(cpp_object_property(w, name)); }
+bool slot_true(WindowObject* w, Value name) { return is_true_value(cpp_object_property(w, name)); }
 
 std::string resolved_title(WindowObject* w) {
     Value title = w->get_title();
@@ -180,8 +180,8 @@ void window_open(WindowObject* w) {
     w->bounds = rect_from_size(s.size.x, s.size.y);
     w->previous_rect = w->view_rect = w->bounds;
     w->opaque = s.opaque;
-    w->transparent = value_is_true(symbol_value(wsym.transparent));
-    w->close_flag = value_is_true(symbol_value(wsym.closed_zone));
+    w->transparent = is_true_value(symbol_value(wsym.transparent));
+    w->close_flag = is_true_value(symbol_value(wsym.closed_zone));
     w->full_copy_pending = 0;
     w->freshly_rendered = 1;
     w->scroll_h = 0;
@@ -212,7 +212,7 @@ void window_open(WindowObject* w) {
                              w->style(type, s.size.x, s.size.y, s.close_box));
         if (!w->hwnd) undo_open(w, before);
         place_client_area(w->hwnd, at, s.size.x, s.size.y);
-        PostMessageA(blotter_window->hwnd, WM_USER, 0, 0);
+        PostMessageA(blotter_window->hwnd, WM_ACTIVATE_TREE, 0, 0);
     } else {
         std::string text = resolved_title(w);
         w->hwnd = parent->hwnd ? CreateWindowExA(0, w->class_name(), text.c_str(), w->style(7, s.size.x, s.size.y, false),

@@ -7,6 +7,7 @@
 #include "core/list_builder.h"
 #include "library/classes.h"
 #include "ui/window/activation.h"
+#include "ui/window/mouse_state.h"
 #include "ui/window/window_methods.h"
 #include "ui/window/window_object.h"
 #include "ui/window/window_tree.h"
@@ -41,7 +42,7 @@ Value m_windoids(Value all) { return children_where(all, true); }
 Value m_named(Value name) { return window_language_object(window_named(window_of(self), name)); }
 Value m_find_handles_keys() { return window_language_object(first_key_window(window_of(self))); }
 // Whatever window holds the capture: self need not be opened.
-Value m_capture_window() { return window_language_object(capture_window); }
+Value m_capture_window() { return window_language_object(mouse.capture_window); }
 
 }  // namespace
 

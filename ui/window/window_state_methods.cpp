@@ -16,17 +16,6 @@ namespace tolvar {
 
 namespace {
 
-template <uint8_t WindowObject::*Flag>
-Value flag() {
-    return truth(window_of(self)->*Flag != 0);
-}
-
-template <uint8_t WindowObject::*Flag>
-Value set_flag(Value on) {
-    window_of(self)->*Flag = is_true_value(on);
-    return no_value;
-}
-
 template <Value WindowObject::*Field>
 Value field() {
     return window_of(self)->*Field;
@@ -88,16 +77,16 @@ void register_window_state_methods(Value c) {
     register_method0(c, "get-selection", m_get_selection);
     register_method2(c, "right-mouse-down", m_right_mouse_down);
     register_method0(c, "closable?", m_closable);
-    register_method0(c, "get-scroll?", flag<&WindowObject::scrolls>);
-    register_method0(c, "get-edit?", flag<&WindowObject::edit>);
-    register_method0(c, "get-was-visible?", flag<&WindowObject::was_visible>);
-    register_method0(c, "get-floating?", flag<&WindowObject::floating>);
-    register_method0(c, "get-can-double-click?", flag<&WindowObject::can_double_click>);
-    register_method0(c, "active-window?", flag<&WindowObject::active>);
-    register_method1(c, "set-scroll?", set_flag<&WindowObject::scrolls>);
-    register_method1(c, "set-edit?", set_flag<&WindowObject::edit>);
-    register_method1(c, "set-was-visible?", set_flag<&WindowObject::was_visible>);
-    register_method1(c, "set-can-double-click?", set_flag<&WindowObject::can_double_click>);
+    register_method0(c, "get-scroll?", get_window_flag<&WindowObject::scrolls>);
+    register_method0(c, "get-edit?", get_window_flag<&WindowObject::edit>);
+    register_method0(c, "get-was-visible?", get_window_flag<&WindowObject::was_visible>);
+    register_method0(c, "get-floating?", get_window_flag<&WindowObject::floating>);
+    register_method0(c, "get-can-double-click?", get_window_flag<&WindowObject::can_double_click>);
+    register_method0(c, "active-window?", get_window_flag<&WindowObject::active>);
+    register_method1(c, "set-scroll?", set_window_flag<&WindowObject::scrolls>);
+    register_method1(c, "set-edit?", set_window_flag<&WindowObject::edit>);
+    register_method1(c, "set-was-visible?", set_window_flag<&WindowObject::was_visible>);
+    register_method1(c, "set-can-double-click?", set_window_flag<&WindowObject::can_double_click>);
     register_method0(c, "get-effect", field<&WindowObject::effect>);
     register_method0(c, "get-click-zone", field<&WindowObject::click_zone>);
     register_method1(c, "set-effect", m_set_effect);

@@ -5,17 +5,13 @@
 
 #include "graphics/current_port.h"
 #include "graphics/offscreen_world.h"
-#include "ui/events/window_procedure.h"
+#include "ui/window/mouse_state.h"
 
 namespace tolvar {
 
 WindowObject* root_window = nullptr;
 WindowObject* blotter_window = nullptr;
 WindowObject* focus_window = nullptr;
-WindowObject* capture_window = nullptr;
-WindowObject* dragged_window = nullptr;
-WindowObject* window_under_mouse = nullptr;
-WindowObject* click_window = nullptr;
 
 // Few: an image opens one root, a test a handful.
 static std::vector<WindowObject*> opened_roots;
@@ -97,7 +93,7 @@ void detach_window_trees() {
     if (blotter_window) detach_tree(blotter_window);
     opened_roots.clear();
     root_window = blotter_window = nullptr;
-    focus_window = capture_window = dragged_window = window_under_mouse = click_window = nullptr;
+    focus_window = mouse.capture_window = mouse.dragged_window = mouse.window_under = mouse.click_window = nullptr;
 }
 
 bool window_is_system_level(const WindowObject* w) {

@@ -14,14 +14,9 @@ class OffscreenWorld;
 // Null until opened; each names the latest window opened in that role.
 extern WindowObject* root_window;
 extern WindowObject* blotter_window;
-// The keyboard focus (changed only by set_focus_window), the window that
-// holds the mouse capture, the window being dragged, the window last told
-// enter-mouse and the window of the last press. Destruction clears them.
+// The keyboard focus (changed only by set_focus_window). Destruction
+// clears it, as it clears the windows of the mouse state (mouse_state.h).
 extern WindowObject* focus_window;
-extern WindowObject* capture_window;
-extern WindowObject* dragged_window;
-extern WindowObject* window_under_mouse;
-extern WindowObject* click_window;
 
 // Every root opened and not yet destroyed, with its whole tree, and the
 // current root and blotter globals are roots of the collector: a second

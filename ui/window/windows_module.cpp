@@ -3,15 +3,24 @@
 // window system reads and sends, the class's methods and tracking-drag?,
 // the methods of the window as a port, and the window trees as roots of
 // the collector.
+//
+// The index of obj-window's methods: each file registers its own, called
+// below in turn. Other modules add theirs to the same class at their own
+// initialisation: scrolling (ui/events/scrolling.cpp), update-offscreen
+// and popup-select (ui/events/event_primitives.cpp, menu_commands.cpp),
+// the offscreen methods (offscreen_methods.cpp, with animate-rect from
+// ui/effects/animate_rect.cpp), the effects (ui/effects/effects_engine.cpp,
+// with the kinds of dissolve.cpp and effect_kinds.cpp) and the drags
+// (ui/effects/region_drag.cpp).
 #include "core/collector.h"
 #include "library/classes.h"
 #include "library/native_objects.h"
 #include "library/persistence_classes.h"
+#include "ui/events/painting.h"
 #include "ui/modules.h"
 #include "ui/window/activation.h"
 #include "ui/window/hit_testing.h"
 #include "ui/window/invalidation.h"
-#include "ui/events/painting.h"
 #include "ui/window/mouse_capture.h"
 #include "ui/window/offscreen_chain.h"
 #include "ui/window/position_size.h"

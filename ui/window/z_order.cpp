@@ -3,12 +3,30 @@
 #include "core/errors.h"
 #include "core/eval.h"
 #include "core/send.h"
-#include "ui/events/window_procedure.h"
+#include "ui/window/activation.h"
 #include "ui/window/invalidation.h"
 #include "ui/window/window_symbols.h"
 #include "ui/window/window_tree.h"
 
 namespace tolvar {
+
+void sync_blotter_children() {
+    WindowObject* blotter = blotter_window;
+    HWND client = root_window ? root_window->hwnd : nullptr;
+    if (!blotter || !client) return;
+    WindowObject* last = nullptr;
+    for (HWND h = GetWindow(client, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+        WindowObject* w = window_object_of_hwnd(h);
+        // The blotter's own window, and windows of another tree, are not
+        // its children.
+        if (!w || w->parent != blotter) continue;
+        if (last) last->next_sibling = w;
+        else blotter->first_child = w;
+        last = w;
+    }
+    if (last) last->next_sibling = nullptr;
+    else blotter->first_child = nullptr;
+}
 
 WindowObject* window_next_visible(const WindowObject* w) {
     for (WindowObject* s = w->next_sibling; s; s = s->next_sibling) {

@@ -9,6 +9,10 @@ namespace tolvar {
 
 class WindowObject;
 
+// The blotter's child list from the Windows z-order of the MDI children
+// that are its system windows, front first.
+void sync_blotter_children();
+
 // The first visible sibling behind w, or null.
 WindowObject* window_next_visible(const WindowObject* w);
 // The sibling just in front of w, or null.

@@ -5,7 +5,7 @@
 
 #include "core/eval.h"
 #include "core/registration.h"
-#include "graphics/graphics_seams.h"
+#include "graphics/seams.h"
 #include "tests/support/forms.h"
 #include "tests/support/graphics/dialog_canceller.h"
 #include "tests/support/test_support.h"

@@ -12,7 +12,7 @@
 #include "core/registration.h"
 #include "core/strings.h"
 #include "core/symbols.h"
-#include "graphics/graphics_seams.h"
+#include "graphics/seams.h"
 #include "tests/support/forms.h"
 #include "tests/support/graphics/dialog_canceller.h"
 #include "tests/support/test_support.h"

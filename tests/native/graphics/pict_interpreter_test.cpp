@@ -10,7 +10,7 @@
 #include "graphics/graphic_object.h"
 #include "graphics/patterns.h"
 #include "graphics/pict/draw_picture.h"
-#include "graphics/pict/pict_mapping.h"
+#include "graphics/pict/pict_reader.h"
 #include "tests/support/graphics/dib_surface.h"
 #include "tests/support/graphics/pict_builder.h"
 #include "tests/support/test_support.h"

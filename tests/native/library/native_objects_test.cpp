@@ -15,6 +15,7 @@
 #include "library/slots.h"
 #include "tests/support/counted_native_object.h"
 #include "tests/support/forms.h"
+#include "tests/support/freed_storage.h"
 #include "tests/support/test_support.h"
 
 using namespace tolvar;
@@ -39,13 +40,6 @@ protected:
 // Instances that die at once, made deeper in the stack than the caller.
 __attribute__((noinline)) void make_dead_instances(Value klass, int n) {
     for (int i = 0; i < n; ++i) make_linked(klass);
-}
-
-// Overwrites the stack below the caller, where stale words of dead values
-// could be taken for roots.
-__attribute__((noinline)) void scrub_stack() {
-    volatile uint8_t area[16384];
-    for (uint32_t i = 0; i < sizeof area; ++i) area[i] = 0;
 }
 
 }  // namespace

@@ -61,8 +61,8 @@ TEST_F(OpenUrl, ADocumentOpensWithItsProgram) {
     std::string document = scratch.file("letter.tolvaropen");
     write_whole_file(document, Bytes{'h', 'i'});
     EXPECT_EQ(call("open-url", str(document.c_str()), nil), t_object);
+    // The opener renames its file into place once it is written.
     ASSERT_TRUE(wait_for_file(document + ".opened"));
-    Sleep(100);  // the opener closes its file
     Bytes written = read_whole_file(document + ".opened");
     EXPECT_EQ(std::string(written.begin(), written.end()), document);
 }

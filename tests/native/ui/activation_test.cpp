@@ -5,9 +5,8 @@
 #include "core/eval.h"
 #include "tests/support/forms.h"
 #include "tests/support/ui/recorder_fixture.h"
-#include "ui/events/keyboard_focus.h"
-#include "ui/events/window_procedure.h"
 #include "ui/window/activation.h"
+#include "ui/window/keyboard_focus.h"
 #include "ui/window/window_tree.h"
 
 using namespace tolvar;

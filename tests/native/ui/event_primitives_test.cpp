@@ -13,7 +13,7 @@
 #include "tests/support/output_capture.h"
 #include "tests/support/ui/recorder_fixture.h"
 #include "ui/events/event_pump.h"
-#include "ui/events/window_procedure.h"
+#include "ui/window/mouse_state.h"
 #include "ui/window/window_tree.h"
 
 using namespace tolvar;
@@ -65,12 +65,12 @@ private:
 TEST_F(EventPrimitives, TheMouseAndTheFocusAsTheImageReadsThem) {
     EXPECT_EQ(eval_text("(get-blotter)"), nil);
     WindowObject* v = open_view();
-    click_window = v;
-    click_point = POINT{3, 4};
-    double_clicked = true;
-    last_mouse_point = POINT{7, 8};
-    window_under_mouse = v;
-    in_mouse_down = true;
+    mouse.click_window = v;
+    mouse.click_point = POINT{3, 4};
+    mouse.double_clicked = true;
+    mouse.last_point = POINT{7, 8};
+    mouse.window_under = v;
+    mouse.pressed = true;
     const std::vector<std::pair<const char*, const char*>> cases = {
         {"(last-click-point)", "(4 . 3)"},
         {"(last-click-point-x)", "3"},
@@ -105,21 +105,21 @@ TEST_F(EventPrimitives, TheMouseAndTheFocusAsTheImageReadsThem) {
 TEST_F(EventPrimitives, FlushingDropsTheQueuedKeysAndEndsThePress) {
     open_view();
     eval_text("(send v capture-mouse)");
-    in_mouse_down = true;
+    mouse.pressed = true;
     PostMessageA(sys->hwnd, WM_KEYDOWN, 'A', 0);
     PostMessageA(sys->hwnd, WM_CHAR, 'a', 0);
     PostMessageA(sys->hwnd, WM_KEYUP, 'A', 0);
     PostMessageA(sys->hwnd, WM_APP, 0, 0);
     // The mouse flush leaves the keys.
     eval_text("(flush-mouse-events)");
-    EXPECT_EQ(capture_window, nullptr);
-    EXPECT_FALSE(in_mouse_down);
+    EXPECT_EQ(mouse.capture_window, nullptr);
+    EXPECT_FALSE(mouse.pressed);
     EXPECT_TRUE(pending(sys->hwnd, WM_KEYDOWN, WM_KEYUP));
     eval_text("(send v capture-mouse)");
-    in_mouse_down = true;
+    mouse.pressed = true;
     eval_text("(flush-all-events)");
-    EXPECT_EQ(capture_window, nullptr);
-    EXPECT_FALSE(in_mouse_down);
+    EXPECT_EQ(mouse.capture_window, nullptr);
+    EXPECT_FALSE(mouse.pressed);
     EXPECT_FALSE(pending(nullptr, WM_KEYDOWN, 0x0108));
     EXPECT_TRUE(pending(sys->hwnd, WM_APP, WM_APP));
     drop(sys->hwnd, WM_APP);
@@ -128,10 +128,10 @@ TEST_F(EventPrimitives, FlushingDropsTheQueuedKeysAndEndsThePress) {
 TEST_F(EventPrimitives, TheMouseIsReportedAgainOnceAndNotBeforeARelease) {
     WindowObject* v = open_view();
     const UINT report = WM_USER + 2;
-    last_mouse_point = POINT{7, 8};
+    mouse.last_point = POINT{7, 8};
     eval_text("(v (reset-mouse))");
-    EXPECT_EQ(last_mouse_point.x, -1);
-    EXPECT_EQ(last_mouse_point.y, -1);
+    EXPECT_EQ(mouse.last_point.x, -1);
+    EXPECT_EQ(mouse.last_point.y, -1);
     // To the system window; one move waiting is enough.
     EXPECT_TRUE(pending(sys->hwnd, report, report));
     EXPECT_FALSE(pending(v->hwnd, report, report));

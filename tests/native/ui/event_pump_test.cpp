@@ -10,13 +10,14 @@
 #include "core/registration.h"
 #include "core/seams.h"
 #include "core/send.h"
+#include "graphics/private_messages.h"
 #include "tests/support/forms.h"
 #include "tests/support/output_capture.h"
 #include "tests/support/ui/input_fixture.h"
 #include "ui/events/event_pump.h"
-#include "ui/events/keyboard_focus.h"
-#include "ui/events/window_procedure.h"
 #include "ui/seams.h"
+#include "ui/window/keyboard_focus.h"
+#include "ui/window/mouse_state.h"
 #include "ui/window/window_tree.h"
 
 using namespace tolvar;
@@ -225,8 +226,8 @@ TEST_F(EventPump, AThrowOutOfAMouseDownEndsTheProcessEventsThatDispatchedIt) {
     PostMessageA(v->hwnd, WM_LBUTTONDOWN, 0, at(1, 2));
     EXPECT_EQ(printed(eval_text("(catch 'out (process-events) 'finished)")), "(1 2)");
     // The window procedure had finished the press; the second waits.
-    EXPECT_TRUE(in_mouse_down);
-    EXPECT_EQ(click_window, v);
+    EXPECT_TRUE(mouse.pressed);
+    EXPECT_EQ(mouse.click_window, v);
     MSG second;
     EXPECT_TRUE(PeekMessageA(&second, v->hwnd, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE));
     EXPECT_EQ(deferred_throw.tag, nil);
@@ -246,11 +247,11 @@ TEST_F(EventPump, AThrowDeferredInsideAPrimitivesCallLeavesThatPrimitive) {
 
 TEST_F(EventPump, AtMostOneSyntheticMoveWaits) {
     pump();
-    last_mouse_point = POINT{3, 4};
+    mouse.last_point = POINT{3, 4};
     flush_mouse_messages(v->hwnd);
     flush_mouse_messages(v->hwnd);
-    EXPECT_EQ(last_mouse_point.x, -1);
-    EXPECT_EQ(last_mouse_point.y, -1);
+    EXPECT_EQ(mouse.last_point.x, -1);
+    EXPECT_EQ(mouse.last_point.y, -1);
     MSG msg;
     int moves = 0;
     while (PeekMessageA(&msg, v->hwnd, WM_SYNTHETIC_MOUSE_MOVE, WM_SYNTHETIC_MOUSE_MOVE, PM_REMOVE)) ++moves;

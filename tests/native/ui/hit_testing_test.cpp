@@ -5,7 +5,7 @@
 #include "core/eval.h"
 #include "tests/support/forms.h"
 #include "tests/support/ui/recorder_fixture.h"
-#include "ui/events/window_procedure.h"
+#include "ui/window/mouse_state.h"
 #include "ui/window/window_tree.h"
 
 using namespace tolvar;
@@ -142,11 +142,11 @@ TEST_F(HitTesting, APressOnASystemWindowsFrameHitsNothing) {
 TEST_F(HitTesting, AThrowOutOfTheHitTestInAWindowProcedureIsDeferred) {
     open_tree();
     sys->active = 1;
-    window_under_mouse = sys;
+    mouse.window_under = sys;
     eval_text("(rec (define (point-in-click-zone? _x _y) (throw 'boom 'out)))");
     // Deactivating the window under the mouse tracks the mouse anew.
     PostMessageA(sys->hwnd, WM_NCACTIVATE, FALSE, 0);
     EXPECT_EQ(eval_text("(catch 'boom (process-events nil) 'no-throw)"), sym("out"));
     EXPECT_EQ(sys->active, 0);
-    window_under_mouse = nullptr;
+    mouse.window_under = nullptr;
 }

@@ -6,7 +6,7 @@
 #include "core/registration.h"
 #include "tests/support/forms.h"
 #include "tests/support/ui/recorder_fixture.h"
-#include "ui/events/keyboard_focus.h"
+#include "ui/window/keyboard_focus.h"
 #include "ui/window/window_tree.h"
 
 using namespace tolvar;

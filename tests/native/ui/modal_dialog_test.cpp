@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "core/seams.h"
+#include "graphics/private_messages.h"
 #include "tests/support/forms.h"
 #include "tests/support/ui/recorder_fixture.h"
 #include "ui/events/modal_dialog.h"
-#include "ui/events/window_procedure.h"
+#include "ui/window/activation.h"
 
 using namespace tolvar;
 using namespace tolvar::test;
@@ -63,7 +64,7 @@ void CALLBACK look_and_end(HWND, UINT, UINT_PTR id, DWORD) {
     for (HWND w : owned) inside.enabled.push_back(IsWindowEnabled(w) != FALSE);
     // Windows deactivates and activates the MDI children all the same.
     SendMessageA(system_hwnd, WM_NCACTIVATE, FALSE, 0);
-    PostMessageA(system_hwnd, WM_USER, 0, 0);
+    PostMessageA(system_hwnd, WM_ACTIVATE_TREE, 0, 0);
     if (nest) {
         outer_dialog = dialog;
         SetTimer(nullptr, 0, 20, end_inner);

@@ -6,10 +6,11 @@
 #include "core/rooted_value.h"
 #include "tests/support/forms.h"
 #include "tests/support/ui/recorder_fixture.h"
-#include "ui/events/window_procedure.h"
 #include "ui/window/grow_outline.h"
 #include "ui/window/mouse_capture.h"
+#include "ui/window/mouse_state.h"
 #include "ui/window/window_tree.h"
+#include "ui/window/z_order.h"
 
 using namespace tolvar;
 using namespace tolvar::test;
@@ -35,24 +36,24 @@ TEST_F(MouseCapture, ADragHoldsTheCaptureOnTheSystemWindow) {
     v->start_drag(3, 4, false);
     EXPECT_EQ(events(), "((drag v 3 4))");
     EXPECT_TRUE(tracking());
-    EXPECT_EQ(capture_window, v);
-    EXPECT_EQ(dragged_window, v);
+    EXPECT_EQ(mouse.capture_window, v);
+    EXPECT_EQ(mouse.dragged_window, v);
     EXPECT_EQ(GetCapture(), sys->hwnd);
     // Released during the drag, the capture comes back to the dragged one.
     v->release_mouse();
-    EXPECT_EQ(capture_window, v);
+    EXPECT_EQ(mouse.capture_window, v);
     EXPECT_EQ(GetCapture(), sys->hwnd);
     // Any window ends the drag.
     sys->release_drag();
     EXPECT_FALSE(tracking());
-    EXPECT_EQ(dragged_window, nullptr);
-    EXPECT_EQ(capture_window, nullptr);
+    EXPECT_EQ(mouse.dragged_window, nullptr);
+    EXPECT_EQ(mouse.capture_window, nullptr);
     EXPECT_EQ(GetCapture(), nullptr);
     v->start_drag(1, 2, true);
     EXPECT_EQ(events(), "((mouse-reposition v 1 2))");
     end_mouse_press();
     EXPECT_FALSE(tracking());
-    EXPECT_EQ(dragged_window, nullptr);
+    EXPECT_EQ(mouse.dragged_window, nullptr);
     // The blotter captures on the MDI client.
     blotter->capture_mouse();
     EXPECT_EQ(GetCapture(), client);
@@ -63,25 +64,25 @@ TEST_F(MouseCapture, ADragHoldsTheCaptureOnTheSystemWindow) {
 }
 
 TEST_F(MouseCapture, ADragStartsWhenTheWindowIsReadyAndDraggable) {
-    click_window = v;
-    click_point = POINT{7, 8};
-    drag_may_start = true;
+    mouse.click_window = v;
+    mouse.click_point = POINT{7, 8};
+    mouse.drag_may_start = true;
     check_drag_start(v, 9, 9);
     EXPECT_EQ(events(), "((ready-mouse-drag? v 9 9))");
-    EXPECT_TRUE(drag_may_start);
+    EXPECT_TRUE(mouse.drag_may_start);
     eval_text("(set! ready-drag t)");
     check_drag_start(v, 9, 9);
     EXPECT_EQ(events(), "((ready-mouse-drag? v 9 9) (get-draggable? v 9 9))");
-    EXPECT_TRUE(drag_in_progress);
-    EXPECT_FALSE(drag_may_start);
-    EXPECT_EQ(dragged_window, nullptr);
-    drag_may_start = true;
+    EXPECT_TRUE(mouse.drag_in_progress);
+    EXPECT_FALSE(mouse.drag_may_start);
+    EXPECT_EQ(mouse.dragged_window, nullptr);
+    mouse.drag_may_start = true;
     eval_text("(set! draggable t)");
     check_drag_start(v, 10, 10);
     EXPECT_EQ(events(), "((ready-mouse-drag? v 10 10) (get-draggable? v 10 10) (drag v 7 8))");
-    EXPECT_EQ(dragged_window, v);
+    EXPECT_EQ(mouse.dragged_window, v);
     end_mouse_press();
-    click_window = nullptr;
+    mouse.click_window = nullptr;
 }
 
 TEST_F(MouseCapture, TheMouseIsReportedToTheWindowUnderIt) {
@@ -103,14 +104,14 @@ TEST_F(MouseCapture, TheMouseIsReportedToTheWindowUnderIt) {
     // them all the same.
     v->active = 0;
     track_mouse(at.x, at.y, false);
-    EXPECT_EQ(window_under_mouse, blotter);
+    EXPECT_EQ(mouse.window_under, blotter);
     WindowObject* f = open("f", "blotter", ":floating? t :position '(300 . 300) :size '(20 . 20)");
     show(f);
     sync_blotter_children();
     POINT in_f{4, 4};
     MapWindowPoints(f->hwnd, client, &in_f, 1);
     track_mouse(in_f.x, in_f.y, false);
-    EXPECT_EQ(window_under_mouse, f);
+    EXPECT_EQ(mouse.window_under, f);
     track_mouse(at.x, at.y, false);
     events();
     // While a drag is tracked the moves are drags, with the offsets from
@@ -119,7 +120,7 @@ TEST_F(MouseCapture, TheMouseIsReportedToTheWindowUnderIt) {
     track_mouse(at.x, at.y, false);
     events();
     v->start_drag(0, 0, false);
-    click_point = POINT{1, 1};
+    mouse.click_point = POINT{1, 1};
     POINT inside{10, 12};
     MapWindowPoints(v->hwnd, client, &inside, 1);
     track_mouse(inside.x, inside.y, false);

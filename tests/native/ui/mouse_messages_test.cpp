@@ -4,10 +4,11 @@
 #include <string>
 
 #include "core/eval.h"
+#include "graphics/private_messages.h"
 #include "tests/support/forms.h"
 #include "tests/support/ui/input_fixture.h"
-#include "ui/events/window_procedure.h"
 #include "ui/window/activation.h"
+#include "ui/window/mouse_state.h"
 #include "ui/window/window_tree.h"
 
 using namespace tolvar;
@@ -36,8 +37,8 @@ TEST_F(MouseMessages, APressDragAndReleaseOnThreeLevels) {
     hold_keys({VK_LBUTTON});
     post_and_pump(w->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at(3, 4));
     EXPECT_EQ(events(), "((enter-mouse w) (ready-mouse-drag? w 3 4) (mouse-down-system w 3 4))");
-    EXPECT_EQ(click_window, w);
-    EXPECT_TRUE(in_mouse_down);
+    EXPECT_EQ(mouse.click_window, w);
+    EXPECT_TRUE(mouse.pressed);
     EXPECT_EQ(GetCapture(), sys->hwnd);
     // With the button down the moves go to the click window, wherever
     // they are: here in the system window, outside w.
@@ -55,8 +56,8 @@ TEST_F(MouseMessages, APressDragAndReleaseOnThreeLevels) {
     hold_keys({});
     post_and_pump(sys->hwnd, WM_LBUTTONUP, 0, at(150, 80));
     EXPECT_EQ(events(), "((mouse-up-system w " + there + "))");
-    EXPECT_FALSE(in_mouse_down);
-    EXPECT_FALSE(drag_in_progress);
+    EXPECT_FALSE(mouse.pressed);
+    EXPECT_FALSE(mouse.drag_in_progress);
     EXPECT_EQ(GetCapture(), nullptr);
     // A release with no press is the default procedure's.
     post_and_pump(sys->hwnd, WM_LBUTTONUP, 0, at(150, 80));
@@ -69,7 +70,7 @@ TEST_F(MouseMessages, AReleaseThatNeverArrivedEndsThePress) {
     events();
     hold_keys({});
     post_and_pump(sys->hwnd, WM_MOUSEMOVE, 0, at(150, 80));
-    EXPECT_FALSE(in_mouse_down);
+    EXPECT_FALSE(mouse.pressed);
     EXPECT_EQ(events(), "((exit-mouse w) (enter-mouse s) (activate-cursor s 150 80) (mouse-move-system s 150 80))");
 }
 
@@ -101,7 +102,7 @@ TEST_F(MouseMessages, AModalWindowSwallowsAPressElsewhere) {
     eval_text("(set! modal-answer t)");
     post_and_pump(sys->hwnd, WM_LBUTTONDOWN, 0, at(5, 6));
     EXPECT_EQ(events(), "((out-of-modal m " + in_m + "))");
-    EXPECT_FALSE(in_mouse_down);
+    EXPECT_FALSE(mouse.pressed);
     // nil lets it through; a press on the modal window itself is not asked.
     eval_text("(set! modal-answer nil)");
     post_and_pump(sys->hwnd, WM_LBUTTONDOWN, 0, at(5, 6));
@@ -116,8 +117,8 @@ TEST_F(MouseMessages, APressOnTheBlotterIsTheDefaultProceduresAlone) {
     show(t);
     post_and_pump(t->hwnd, WM_LBUTTONDOWN, 0, at(5, 5));
     EXPECT_EQ(events(), "()");
-    EXPECT_FALSE(in_mouse_down);
-    EXPECT_EQ(click_window, nullptr);
+    EXPECT_FALSE(mouse.pressed);
+    EXPECT_EQ(mouse.click_window, nullptr);
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
@@ -195,10 +196,10 @@ TEST_F(MouseMessages, AMethodThatDestroysItsOwnWindowEndsWhatItsMessageWasDoing)
         hold_keys({});
         EXPECT_EQ(events(), c.heard) << c.selector;
         EXPECT_EQ(eval_text("(send d object-opened?)"), nil) << c.selector;
-        EXPECT_EQ(click_window, nullptr) << c.selector;
-        EXPECT_EQ(window_under_mouse, nullptr) << c.selector;
+        EXPECT_EQ(mouse.click_window, nullptr) << c.selector;
+        EXPECT_EQ(mouse.window_under, nullptr) << c.selector;
         post_and_pump(sys->hwnd, WM_LBUTTONUP, 0, at(3, 4));
-        EXPECT_FALSE(in_mouse_down);
+        EXPECT_FALSE(mouse.pressed);
         events();
     }
 }

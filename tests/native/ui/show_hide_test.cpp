@@ -7,8 +7,8 @@
 #include "library/native_links.h"
 #include "tests/support/forms.h"
 #include "tests/support/ui/painting_fixture.h"
-#include "ui/events/keyboard_focus.h"
-#include "ui/events/window_procedure.h"
+#include "ui/window/keyboard_focus.h"
+#include "ui/window/mouse_state.h"
 #include "ui/window/show_hide.h"
 #include "ui/window/window_tree.h"
 
@@ -135,9 +135,9 @@ TEST_F(ShowHide, DestructionForgetsEveryoneThatNamedTheWindow) {
     WindowObject* v = shown("v", "s", ":size '(20 . 20)");
     WindowObject* w = shown("w", "s", ":size '(20 . 20) :position '(30 . 30)");
     set_focus_window(v);
-    capture_window = w;
-    dragged_window = v;
-    window_under_mouse = click_window = w;
+    mouse.capture_window = w;
+    mouse.dragged_window = v;
+    mouse.window_under = mouse.click_window = w;
     blotter->modal_window = sys;
     EnableWindow(other->hwnd, FALSE);
     events();
@@ -146,7 +146,7 @@ TEST_F(ShowHide, DestructionForgetsEveryoneThatNamedTheWindow) {
     // The children front to back, each told destroy by its parent; the
     // focus dropped by the view holding it.
     EXPECT_EQ(RecorderTest::events(), "((destroy s) (destroy w) (destroy v) (deactivate-focus v))");
-    for (WindowObject* global : {focus_window, capture_window, dragged_window, window_under_mouse, click_window,
+    for (WindowObject* global : {focus_window, mouse.capture_window, mouse.dragged_window, mouse.window_under, mouse.click_window,
                                  blotter->modal_window}) {
         EXPECT_EQ(global, nullptr);
     }

@@ -3,6 +3,7 @@
 // and arms the watch for the next stretch.
 #include "core/eval.h"
 #include "graphics/cursors.h"
+#include "graphics/private_messages.h"
 #include "tests/support/forms.h"
 #include "tests/support/ui/window_tree_fixture.h"
 #include "ui/events/event_pump.h"

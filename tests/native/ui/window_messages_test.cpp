@@ -4,10 +4,11 @@
 
 #include "core/eval.h"
 #include "graphics/cursors.h"
+#include "graphics/private_messages.h"
 #include "tests/support/forms.h"
 #include "tests/support/ui/input_fixture.h"
-#include "ui/events/keyboard_focus.h"
-#include "ui/events/window_procedure.h"
+#include "ui/window/keyboard_focus.h"
+#include "ui/window/mouse_state.h"
 #include "ui/window/window_tree.h"
 
 using namespace tolvar;
@@ -116,10 +117,10 @@ TEST_F(WindowMessages, CharactersGoToTheFocusWindow) {
 
 TEST_F(WindowMessages, AControlCommandSelectsTheControlUnderTheWatch) {
     reset_cursor_state();
-    in_mouse_down = true;
+    mouse.pressed = true;
     SendMessageA(sys->hwnd, WM_COMMAND, MAKEWPARAM(7, BN_CLICKED), reinterpret_cast<LPARAM>(v->hwnd));
     EXPECT_EQ(events(), "((select v ()))");
-    EXPECT_FALSE(in_mouse_down);
+    EXPECT_FALSE(mouse.pressed);
     // The watch shows until the loop runs again: the frame has its restore.
     MSG restore;
     EXPECT_TRUE(PeekMessageA(&restore, frame, WM_RESTORE_CURSOR, WM_RESTORE_CURSOR, PM_REMOVE));

@@ -1,5 +1,6 @@
 // The window object: its defaults, its table's plain operations, its
 // transfer mode, its mark through the tree and its release.
+#include <optional>
 #include <vector>
 
 #include "core/collector.h"
@@ -9,6 +10,7 @@
 #include "library/native_links.h"
 #include "library/native_objects.h"
 #include "tests/support/forms.h"
+#include "tests/support/freed_storage.h"
 #include "tests/support/ui/window_tree_fixture.h"
 #include "ui/window/window_tree.h"
 
@@ -16,19 +18,6 @@ using namespace tolvar;
 using namespace tolvar::test;
 
 namespace {
-
-std::vector<void*> freed;
-void (*platform_free)(void*) = nullptr;
-void recording_free(void* storage) {
-    freed.push_back(storage);
-    platform_free(storage);
-}
-// Old words on the native stack may keep a dead cell alive; this leaves
-// none behind the caller.
-__attribute__((noinline)) void scrub_stack() {
-    volatile uint32_t words[4096];
-    for (volatile uint32_t& w : words) w = 0;
-}
 
 // A collection that takes the roots alone, without the conservative scan
 // of the native stack, where any stale word that looks like a cell keeps
@@ -40,25 +29,18 @@ void collect_from_roots() {
     c_stack_base = base;
 }
 
-bool was_freed(const void* p) {
-    for (void* f : freed) {
-        if (f == p) return true;
-    }
-    return false;
-}
-
 class WindowObjects : public WindowTreeTest {
 protected:
     void SetUp() override {
         WindowTreeTest::SetUp();
-        freed.clear();
-        platform_free = native_storage_free;
-        native_storage_free = recording_free;
+        freed_.emplace();
     }
     void TearDown() override {
-        native_storage_free = platform_free;
+        freed_.reset();
         WindowTreeTest::TearDown();
     }
+    bool was_freed(const void* p) const { return freed_->has(p); }
+    std::optional<FreedStorage> freed_;
 };
 
 }  // namespace
@@ -154,7 +136,7 @@ TEST_F(WindowObjects, TheRootKeepsItsLinkedWindowsAlive) {
         collect_from_roots();
         for (int j = 0; j < 5000; ++j) cons(nil, nil);
     }
-    EXPECT_TRUE(freed.empty());
+    EXPECT_TRUE(freed_->empty());
     EXPECT_EQ(object_to_cpp_object(deep->language_object), deep);
     EXPECT_EQ(object_to_cpp_object(siblings.front()->language_object), siblings.front());
     EXPECT_STREQ(reinterpret_cast<const char*>(cell_data_bytes(lone->title)), "a title");
@@ -163,7 +145,7 @@ TEST_F(WindowObjects, TheRootKeepsItsLinkedWindowsAlive) {
     collect_from_roots();
     EXPECT_TRUE(was_freed(deep));
     EXPECT_TRUE(was_freed(lone));
-    EXPECT_GE(freed.size(), 50u);
+    EXPECT_GE(freed_->count(), 50u);
     EXPECT_EQ(GetObjectType(brush), 0u);
 }
 
@@ -174,7 +156,7 @@ TEST_F(WindowObjects, TheRootWindowIsARootOfTheCollector) {
     link(child, root_window);
     scrub_stack();
     collect_garbage(0);
-    EXPECT_TRUE(freed.empty());
+    EXPECT_TRUE(freed_->empty());
     root_window = nullptr;
     scrub_stack();
     collect_garbage(0);

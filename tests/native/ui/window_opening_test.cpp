@@ -12,9 +12,10 @@
 #include "library/native_links.h"
 #include "library/native_objects.h"
 #include "tests/support/forms.h"
+#include "tests/support/freed_storage.h"
 #include "tests/support/ui/recorder_fixture.h"
 #include "ui/events/frame_window.h"
-#include "ui/events/window_procedure.h"
+#include "ui/window/window_object.h"
 #include "ui/window/window_tree.h"
 
 using namespace tolvar;
@@ -243,35 +244,19 @@ TEST_F(WindowOpening, WindowsFoundByName) {
     EXPECT_FALSE(window_tree_contains(v, sys));
 }
 
-namespace {
-std::vector<void*> freed;
-void (*platform_free)(void*) = nullptr;
-void recording_free(void* storage) {
-    freed.push_back(storage);
-    platform_free(storage);
-}
-__attribute__((noinline)) void scrub_stack() {
-    volatile uint32_t words[4096];
-    for (volatile uint32_t& w : words) w = 0;
-}
-}  // namespace
-
 TEST_F(WindowOpening, ASecondRootKeepsTheFirstTreeAlive) {
     open_tree();
     WindowObject* v = open("v", "s");
     // Nothing but the tree holds them now.
     eval_text("(set! test-kept-windows nil)");
-    freed.clear();
-    platform_free = native_storage_free;
-    native_storage_free = recording_free;
-    WindowObject* second_root = open("root2", "nil");
-    EXPECT_EQ(root_window, second_root);
-    blotter_window = nullptr;
-    scrub_stack();
-    collect_garbage(0);
-    native_storage_free = platform_free;
-    for (WindowObject* w : {root, blotter, sys, v}) {
-        EXPECT_EQ(std::find(freed.begin(), freed.end(), w), freed.end());
+    {
+        FreedStorage freed;
+        WindowObject* second_root = open("root2", "nil");
+        EXPECT_EQ(root_window, second_root);
+        blotter_window = nullptr;
+        scrub_stack();
+        collect_garbage(0);
+        for (WindowObject* w : {root, blotter, sys, v}) EXPECT_FALSE(freed.has(w));
     }
     EXPECT_EQ(object_to_cpp_object(v->language_object), v);
     // The fixture's clean-up needs them.

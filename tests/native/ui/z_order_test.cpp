@@ -5,8 +5,8 @@
 #include "core/eval.h"
 #include "tests/support/forms.h"
 #include "tests/support/ui/recorder_fixture.h"
-#include "ui/events/window_procedure.h"
 #include "ui/window/activation.h"
+#include "ui/window/window_object.h"
 #include "ui/window/window_tree.h"
 #include "ui/window/z_order.h"
 

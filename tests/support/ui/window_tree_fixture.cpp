@@ -8,7 +8,7 @@
 #include "library/native_links.h"
 #include "tests/support/forms.h"
 #include "ui/events/frame_window.h"
-#include "ui/events/window_procedure.h"
+#include "ui/window/mouse_state.h"
 #include "ui/window/window_tree.h"
 
 namespace tolvar::test {
@@ -56,9 +56,9 @@ void WindowTreeTest::TearDown() {
     current_port = PortRecord{};
     root_window = nullptr;
     blotter_window = nullptr;
-    focus_window = capture_window = dragged_window = window_under_mouse = click_window = nullptr;
-    in_mouse_down = drag_may_start = drag_in_progress = double_clicked = false;
-    last_mouse_point = POINT{-1, -1};
+    focus_window = mouse.capture_window = mouse.dragged_window = mouse.window_under = mouse.click_window = nullptr;
+    mouse.pressed = mouse.drag_may_start = mouse.drag_in_progress = mouse.double_clicked = false;
+    mouse.last_point = POINT{-1, -1};
     if (GetCapture()) ReleaseCapture();
     // Unlinked, the windows are released by the collector or freed at exit.
     for (Value l = symbol_global_value(kept_windows()); is_pair(l); l = cdr(l)) {

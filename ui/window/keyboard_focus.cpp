@@ -1,4 +1,4 @@
-#include "ui/events/keyboard_focus.h"
+#include "ui/window/keyboard_focus.h"
 
 #include "core/eval.h"
 #include "core/rooted_value.h"

@@ -1,4 +1,4 @@
-#include "graphics/graphics_seams.h"
+#include "graphics/seams.h"
 
 namespace tolvar::seam {
 
