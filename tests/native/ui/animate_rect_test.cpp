@@ -92,14 +92,19 @@ TEST_F(AnimateRect, EachFrameMovesAtMostTheStepAndTakesTheDelay) {
     }
 }
 
-// The real clock: the frames sleep rather than spin.
+// The real clock: the frames sleep rather than spin. The processor time
+// beyond what the same animation takes without waiting stays small.
 TEST_F(AnimateRect, TheFramesSleepBetweenTheirMoves) {
     seam::SeamGuard<uint32_t (*)()> real(seam::tick_ms, real_clock);
-    uint32_t start = TickCount();
     double processor = processor_seconds();
+    EXPECT_EQ(animate("((0 . 0) (0 . 4))", 1, 0), "()");
+    double unpaced = processor_seconds() - processor;
+    pump_paints();
+    uint32_t start = TickCount();
+    processor = processor_seconds();
     EXPECT_EQ(animate("((0 . 0) (0 . 4))", 1, 6), "()");
     EXPECT_GE(TickCount() - start, 24u);
-    EXPECT_LT(processor_seconds() - processor, 0.05);
+    EXPECT_LT(processor_seconds() - processor - unpaced, 0.05);
 }
 
 TEST_F(AnimateRect, AClickOnThePictureStopsItWhenAsked) {
