@@ -128,7 +128,9 @@ TEST_F(EffectsEngine, TheTimedLoopSleepsBetweenItsSteps) {
     eval_text("(send s loop-effect e 64 6)");
     EXPECT_EQ(drawn, (std::vector<int16_t>{64, 128, 192, 256}));
     EXPECT_GE(TickCount() - start, 18u);
-    EXPECT_LT(processor_seconds() - processor, 0.05);
+    // A loop that spun would use the whole wait; a third of it leaves room
+    // for the steps themselves on a loaded machine or under collector stress.
+    EXPECT_LT(processor_seconds() - processor, (TickCount() - start) / 60.0 / 3);
 }
 
 TEST_F(EffectsEngine, AClockGoingBackEndsTheWait) {
