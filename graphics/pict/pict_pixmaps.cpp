@@ -2,7 +2,7 @@
 // of the picture in the last row of the DIB): indexed pixels of 1, 4 and 8
 // bits as they are, 2-bit pixels widened to 4 bits, 16- and 32-bit pixels
 // as 24-bit blue, green, red. A BitMap becomes a monochrome bitmap drawn
-// in the DC's text and background colours.
+// in the DC's text colour (its set bits) and background colour.
 //
 // Rows are stored plainly when packType is 1 or rowBytes is below 8, else
 // PackBits-coded after a count of their bytes (a word when rowBytes is
@@ -406,8 +406,9 @@ int draw_pict_pixmap(HDC dc, PictReader& in, BitImage& image, int32_t dx, int32_
     return result;
 }
 
-// A BitMap: one bit a pixel, set bits in the text colour's place. srcBic
-// whitens where bits are set; every other mode paints both kinds of bits.
+// A BitMap: one bit a pixel, set bits in the foreground (the DC's text
+// colour), clear bits in the background. srcBic whitens where bits are set
+// and leaves the rest; every other mode paints both kinds of bits.
 int draw_pict_bitmap(HDC dc, PictReader& in, bool packed_rows, BitImage& image, int32_t dx, int32_t dy) {
     if (!in.has(18)) return 0;
     image.source = read_qd_rect(in);
@@ -457,7 +458,15 @@ int draw_pict_bitmap(HDC dc, PictReader& in, bool packed_rows, BitImage& image, 
     HGDIOBJ previous = SelectObject(memory, bitmap);
     Placement p;
     if (place(in, image, static_cast<int32_t>(rows), dx, dy, p)) {
-        DWORD rop = image.mode == 3 ? SRCPAINT : NOTSRCCOPY;
+        // A monochrome source takes the DC's background colour for its 1
+        // bits and the text colour for its 0 bits: the two swapped, a copy
+        // draws the set bits in the foreground. srcBic ORs white onto the
+        // set bits and black onto the others, whatever the colours.
+        COLORREF foreground = GetTextColor(dc), background = GetBkColor(dc);
+        bool bic = image.mode == 3;
+        SetTextColor(dc, bic ? RGB(0, 0, 0) : background);
+        SetBkColor(dc, bic ? RGB(255, 255, 255) : foreground);
+        DWORD rop = bic ? SRCPAINT : SRCCOPY;
         if (p.stretched()) {
             SetStretchBltMode(dc, COLORONCOLOR);
             SetStretchBltMode(memory, COLORONCOLOR);
@@ -466,6 +475,8 @@ int draw_pict_bitmap(HDC dc, PictReader& in, bool packed_rows, BitImage& image, 
         } else {
             BitBlt(dc, p.x, p.y, p.width, p.height, memory, p.source_x, p.source_y, rop);
         }
+        SetTextColor(dc, foreground);
+        SetBkColor(dc, background);
     }
     SelectObject(memory, previous);
     DeleteDC(memory);
