@@ -87,13 +87,6 @@ bool place(const PictReader& in, const BitImage& image, int32_t rows, int32_t dx
     return p.width != 0 && p.height != 0;
 }
 
-// Packed rows count their bytes in a word when rowBytes is above 250, else
-// in a byte. Some writers (netpbm's) use words from 201 on: a first count
-// byte of 0, which no packed row of 8 bytes or more can have, tells them.
-bool counts_in_words(const PictReader& in, int32_t row_bytes) {
-    return row_bytes > 250 || (in.bytes_left() >= 2 && in.position[0] == 0);
-}
-
 // The count of a packed row's bytes, then the bytes; null (damage) when
 // they are not all there.
 const uint8_t* take_packed_row(PictReader& in, bool word_count, uint32_t& count) {
@@ -332,7 +325,7 @@ int draw_pict_pixmap(HDC dc, PictReader& in, BitImage& image, int32_t dx, int32_
 
     const int64_t width = image.width, height = image.height;
     RowRule rule = row_rule(pixel_size, pack_type, image.row_bytes, width);
-    bool word_count = counts_in_words(in, image.row_bytes);
+    bool word_count = pict_row_counts_in_words(in, image.row_bytes);
     uint64_t stride = uint64_t((width * dib_bits + 31) / 32) * 4;
     // Sizes are checked before anything is allocated: the rows must fit in
     // what is left of the picture.
@@ -417,7 +410,7 @@ int draw_pict_bitmap(HDC dc, PictReader& in, bool packed_rows, BitImage& image, 
     const int64_t width = image.width, height = image.height;
     uint64_t needed = uint64_t(width + 7) / 8;
     bool packed = packed_rows && image.row_bytes >= 8;
-    bool word_count = counts_in_words(in, image.row_bytes);
+    bool word_count = pict_row_counts_in_words(in, image.row_bytes);
     uint64_t least = packed ? uint64_t(height) * (word_count ? 2 : 1) : uint64_t(height) * image.row_bytes;
     if (uint64_t(image.row_bytes) < needed || !in.has(least)) return in.damage(), 0;
     // CreateBitmap takes rows of whole 16-bit words.
@@ -485,6 +478,12 @@ int draw_pict_bitmap(HDC dc, PictReader& in, bool packed_rows, BitImage& image, 
 }
 
 }  // namespace
+
+// Some writers (netpbm's) use words from 201 on: a first count byte of 0,
+// which no packed row of 8 bytes or more can have, tells them.
+bool pict_row_counts_in_words(const PictReader& in, int32_t row_bytes) {
+    return row_bytes > 250 || (in.bytes_left() >= 2 && in.position[0] == 0);
+}
 
 int pict_pixmap_opcode(PictReader& in, uint16_t opcode, int32_t dx, int32_t dy) {
     HDC dc = current_port.dc;

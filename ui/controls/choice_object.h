@@ -1,0 +1,47 @@
+// ChoiceObject: the radio button. It draws a circle at its left edge,
+// centred vertically, with a dot in it when selected and its title to the
+// right, follows the mouse from press to release with a ring inside the
+// circle, and on a release over itself becomes selected and sends select.
+// Selecting a choice clears every sibling choice of its parent.
+//
+// The mouse reaches it as it reaches a check box (checkbox_object.h).
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "ui/window/window_object.h"
+
+namespace tolvar {
+
+// The circle: (0, t, 12, t + 12), t = (h - 12) div 2, 0 when negative.
+RECT choice_mark(const WindowObject* w);
+
+class ChoiceObject : public WindowObject {
+public:
+    bool is_choice() const override { return true; }
+    void open() override;
+    void enable() override;
+    void disable() override;
+    bool is_enabled() override { return enabled != 0; }
+    void paint() override;
+    void mouse_down(int16_t x, int16_t y) override;
+    void mouse_up(int16_t x, int16_t y) override;
+    void mouse_drag(int16_t x, int16_t y) override;
+    Value get_content() override;
+    // nil deselects; any other value, no value among them, selects it and
+    // deselects the other obj-choice children of its parent, unless it was
+    // selected already.
+    void set_content(Value value) override;
+
+    uint8_t enabled = 0;
+    uint8_t selected = 0;
+    uint8_t tracking = 0;
+    uint8_t inside = 0;
+
+private:
+    void draw_ring();
+};
+
+}  // namespace tolvar
