@@ -44,7 +44,7 @@ void ButtonObject::open() {
     is_default = is_true_value(cpp_object_property(this, bsym.default_p));
     three_d = is_true_value(cpp_object_property(this, bsym.three_d_p));
     enabled = 1;
-    window_open(this);
+    WindowObject::open();
     compute_face();
 }
 

@@ -33,7 +33,7 @@ Value caption_factory() { return make_native_object<CaptionObject>(); }
 
 void CaptionObject::open() {
     fast_update = is_true_value(cpp_object_property(this, csym.fast_update));
-    window_open(this);
+    WindowObject::open();
 }
 
 void CaptionObject::set_title(Value new_title, int) {

@@ -40,7 +40,7 @@ RECT checkbox_mark(const WindowObject* w) {
 }
 
 void CheckboxObject::open() {
-    window_open(this);
+    WindowObject::open();
     state = tracking = 0;
     enabled = 1;
 }

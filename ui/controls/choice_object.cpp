@@ -43,7 +43,7 @@ RECT choice_mark(const WindowObject* w) {
 }
 
 void ChoiceObject::open() {
-    window_open(this);
+    WindowObject::open();
     selected = tracking = 0;
     enabled = 1;
 }

@@ -37,7 +37,7 @@ void PictureObject::mark() {
 
 void PictureObject::open() {
     cache = nil;
-    window_open(this);
+    WindowObject::open();
 }
 
 OffscreenWorld* PictureObject::cached_offscreen() const {

@@ -21,9 +21,19 @@ static const char* const input_recorder[] = {
     " (define (scroll-window _dx _dy _f) (note 'scroll-window (get-name) _dx _dy _f)))",
 };
 
+void define_input_recorder() {
+    for (const char* form : input_recorder) eval_text(form);
+}
+
+void hold_keys(std::initializer_list<int> virtual_keys) {
+    BYTE state[256] = {};
+    for (int k : virtual_keys) state[k] = 0x80;
+    SetKeyboardState(state);
+}
+
 void InputTest::SetUp() {
     RecorderTest::SetUp();
-    for (const char* form : input_recorder) eval_text(form);
+    define_input_recorder();
     hold_keys({});
     SetCursorPos(1000, 700);
 }
@@ -40,12 +50,6 @@ void InputTest::open_tree_and_view() {
     sys->active = v->active = 1;
     pump();
     events();
-}
-
-void InputTest::hold_keys(std::initializer_list<int> virtual_keys) {
-    BYTE state[256] = {};
-    for (int k : virtual_keys) state[k] = 0x80;
-    SetKeyboardState(state);
 }
 
 POINT InputTest::point_in(const WindowObject* from, const WindowObject* to, POINT p) {

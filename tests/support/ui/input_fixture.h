@@ -15,6 +15,12 @@
 
 namespace tolvar::test {
 
+// The recorder's input methods (above), for a fixture that is not an
+// InputTest.
+void define_input_recorder();
+// These keys held, every other up.
+void hold_keys(std::initializer_list<int> virtual_keys);
+
 class InputTest : public RecorderTest {
 protected:
     void SetUp() override;
@@ -23,8 +29,6 @@ protected:
     // The tree of open_tree with a view "v" of 60 x 80 at (20, 10) in the
     // system window, shown, both active; the log emptied.
     void open_tree_and_view();
-    // These keys held, every other up.
-    static void hold_keys(std::initializer_list<int> virtual_keys);
     // The point of one window in another's client coordinates.
     static POINT point_in(const WindowObject* from, const WindowObject* to, POINT p);
     static LPARAM at(int x, int y) { return MAKELPARAM(x, y); }

@@ -72,9 +72,14 @@ void RecorderTest::TearDown() {
 
 WindowObject* RecorderTest::open(const char* name, const char* parent, const std::string& properties,
                                  const std::string& settings) {
+    return open_as("rec", name, parent, properties, settings);
+}
+
+WindowObject* RecorderTest::open_as(const char* klass, const char* name, const char* parent,
+                                    const std::string& properties, const std::string& settings) {
     std::string parent_form =
         std::string(parent) == "nil" ? "nil" : "(window-named '" + std::string(parent) + " test-kept-windows)";
-    eval_text("(set! opening (make-instance rec))");
+    eval_text(("(set! opening (make-instance " + std::string(klass) + "))").c_str());
     eval_text(("(send opening set-name '" + std::string(name) + ")").c_str());
     eval_text(("(opening (set! parent " + parent_form + ") " + settings + " t)").c_str());
 

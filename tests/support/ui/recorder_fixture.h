@@ -32,6 +32,9 @@ protected:
     // transparent?, closed-zone?), and answers its window.
     WindowObject* open(const char* name, const char* parent, const std::string& properties = "",
                        const std::string& settings = "");
+    // The same with an instance of another class (a recorder's subclass).
+    WindowObject* open_as(const char* klass, const char* name, const char* parent,
+                          const std::string& properties = "", const std::string& settings = "");
     // The root, the blotter of 600 x 400 at (0, 0) and a system window "s" of 200 x 100
     // (the recorder's default size) at (20, 10), made visible.
     void open_tree();
