@@ -100,15 +100,10 @@ Value p_convert_bitmap_to_picture(Value pathname) {
     return answer;
 }
 
-// PICT data is written from 8-bit pixels only: a picture rendered at 16
-// or 32 bits is copied into an 8-bit offscreen of the same colours first.
-Handle pict_of_offscreen(OffscreenWorld* o, const RECT& r, int16_t depth) {
-    if (depth != 16 && depth != 32) return capture_picture_handle(o, r, true);
-    OwnedOffscreen eight(offscreen_construct(r, 8, nullptr, 1, make_fixnum(STANDARD_COLOURS)));
-    BitBlt(eight.get()->own_dc, 0, 0, r.right, r.bottom, o->own_dc, 0, 0, SRCCOPY);
-    return capture_picture_handle(eight.get(), r, true);
-}
-
+// The picture drawn at its own size into an offscreen of the depth with
+// the standard colours, for self (an opened window), and written as PICT
+// data from the offscreen's pixels; the offscreen deleted and the port put
+// back however it ends.
 Value p_standardize_picture(Value picture, Value depth_value) {
     WindowObject* w = window_of(self);
     Handle h = picture_argument(picture);
@@ -121,7 +116,7 @@ Value p_standardize_picture(Value picture, Value depth_value) {
         OwnedOffscreen o(offscreen_construct(r, depth, nullptr, 1, make_fixnum(STANDARD_COLOURS)));
         OffscreenFocus focus(o.get(), w);
         DrawPicture(h, &r);
-        made = pict_of_offscreen(o.get(), r, depth);
+        made = capture_picture_handle(o.get(), r, true);
     }
     cell_of(answer)->word1 = made;
     return answer;
