@@ -129,11 +129,11 @@ bool read_bit_image(PictReader& in, uint16_t opcode, int version, BitImage& out)
     int pack_type = 0, pixel_size = 1;
     if (out.pixmap) {
         if (!in.has(36)) return false;
-        in.skip(2);
+        in.skip(2);  // pmVersion
         pack_type = in.read_word();
-        in.skip(12);
+        in.skip(14);  // packSize, hRes, vRes, pixelType
         pixel_size = in.read_word();
-        in.skip(16);
+        in.skip(16);  // cmpCount, cmpSize, planeBytes, pmTable, pmReserved
         if (pack_type >= 5 || !readable_pixel_size(pixel_size) || (pack_type == 2 && row_bytes % 3)) return false;
         if (pixel_size <= 8) {
             const uint8_t* table = in.take(8);
