@@ -1,13 +1,9 @@
-// Outside input damaged on purpose, for the fuzz tests: the damaged forms
-// of some bytes, and a buffer that ends at a page of no access, so that a
-// read or a write past the bytes placed in it faults at once.
+// Outside input damaged on purpose, for the fuzz tests, which read each
+// damaged form from a GuardedBuffer (guarded_buffer.h).
 #pragma once
-
-#include <windows.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <random>
 
@@ -41,32 +37,5 @@ inline void for_each_damaged(const Bytes& bytes, int random_rounds, const std::f
         check(m, random() % 3 == 0 ? random() % (m.size() + 1) : m.size());
     }
 }
-
-class GuardedBuffer {
-public:
-    explicit GuardedBuffer(size_t capacity) {
-        SYSTEM_INFO info;
-        GetSystemInfo(&info);
-        page_ = info.dwPageSize;
-        span_ = (capacity + page_ - 1) / page_ * page_;
-        base_ = static_cast<uint8_t*>(VirtualAlloc(nullptr, span_ + page_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-        DWORD old;
-        VirtualProtect(base_ + span_, page_, PAGE_NOACCESS, &old);
-    }
-    ~GuardedBuffer() { VirtualFree(base_, 0, MEM_RELEASE); }
-    GuardedBuffer(const GuardedBuffer&) = delete;
-    GuardedBuffer& operator=(const GuardedBuffer&) = delete;
-
-    // A copy of the bytes, ending at the page of no access.
-    uint8_t* place(const uint8_t* data, size_t size) {
-        uint8_t* start = base_ + span_ - size;
-        if (size) std::memcpy(start, data, size);
-        return start;
-    }
-
-private:
-    size_t page_, span_;
-    uint8_t* base_;
-};
 
 }  // namespace tolvar::test

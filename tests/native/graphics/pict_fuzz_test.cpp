@@ -16,6 +16,7 @@
 #include "tests/support/damaged_bytes.h"
 #include "tests/support/graphics/dib_surface.h"
 #include "tests/support/graphics/pict_builder.h"
+#include "tests/support/guarded_buffer.h"
 #include "tests/support/test_support.h"
 
 using namespace tolvar;

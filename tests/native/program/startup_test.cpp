@@ -185,9 +185,10 @@ TEST_F(Startup, TheExitWritesChangedResourceFilesBack) {
 }
 
 TEST_F(Startup, TheExitSequenceEndsQuickTime) {
-    quicktime_present = true;
+    start_movie_engine();
     EXPECT_THROW(run_exit_sequence(0), ProcessExit);
     EXPECT_FALSE(quicktime_present);
+    EXPECT_EQ(quicktime.initialize, nullptr);
 }
 
 static int native_frees = 0;

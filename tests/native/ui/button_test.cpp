@@ -14,7 +14,6 @@
 #include "tests/support/forms.h"
 #include "tests/support/output_capture.h"
 #include "tests/support/ui/controls_fixture.h"
-#include "tests/support/ui/input_fixture.h"
 #include "ui/controls/button_object.h"
 #include "ui/window/window_tree.h"
 

@@ -15,6 +15,7 @@
 #include "tests/support/damaged_bytes.h"
 #include "tests/support/forms.h"
 #include "tests/support/graphics/offscreen_resources.h"
+#include "tests/support/guarded_buffer.h"
 #include "tests/support/output_capture.h"
 #include "tests/support/ui/window_tree_fixture.h"
 #include "ui/controls/faces_pictures.h"

@@ -11,6 +11,7 @@
 #include "tests/support/damaged_bytes.h"
 #include "tests/support/forms.h"
 #include "tests/support/graphics/pict_builder.h"
+#include "tests/support/guarded_buffer.h"
 #include "tests/support/output_capture.h"
 #include "tests/support/test_support.h"
 #include "ui/controls/picture_bit_images.h"

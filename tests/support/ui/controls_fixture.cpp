@@ -29,7 +29,14 @@ const ControlClass control_classes[] = {
      " (defslot real-pathname :default nil)"},
 };
 
-const char* const forwarding =
+// What the painting, the showing and the controls send, with the -system
+// mouse messages forwarded to the plain ones.
+const char* const control_methods =
+    " (define (frame-width) frame-answer) (define (window-paint) nil) (define (edit-paint) nil)"
+    " (define (copy-offscreen _r) nil) (define (show-event) nil) (define (hide-event) nil)"
+    " (define (title-update _t) (note 'title-update (get-name) _t))"
+    " (define (destroy) (note 'destroy (get-name)) ((obj-window destroy)))"
+    " (define (select _v) (note 'select (get-name) _v))"
     " (define (mouse-down-system _x _y) ((obj-window mouse-down) _x _y))"
     " (define (mouse-up-system _x _y) ((obj-window mouse-up) _x _y))"
     " (define (mouse-move-system _x _y) ((obj-window mouse-move) _x _y))"
@@ -77,39 +84,38 @@ uint32_t system_pixel(int index) {
 
 void ControlsTest::SetUp() {
     PaintingTest::SetUp();
-    define_input_recorder();
     eval_text("(define alignment 0)");
     for (const ControlClass& c : control_classes) {
         std::string name = std::string("rec-") + c.kind;
-        eval_text(("(define " + name + " (new-class '" + name + " rec obj-" + c.kind + "))").c_str());
-        eval_text(("(" + name + " " + c.slots + forwarding + ")").c_str());
+        define_recorder_class(name, std::string("obj-") + c.kind, false);
+        eval_text(("(" + name + " " + c.slots + control_methods + ")").c_str());
     }
-    hold_keys({});
+    InputTest::hold_keys({});
     SetCursorPos(1000, 700);
     open_shown_tree();
     sys->active = 1;
 }
 
 void ControlsTest::TearDown() {
-    hold_keys({});
+    InputTest::hold_keys({});
     PaintingTest::TearDown();
 }
 
 WindowObject* ControlsTest::control(const char* kind, const char* name, const char* parent,
                                    const std::string& properties, const std::string& settings) {
-    WindowObject* w = open_as(("rec-" + std::string(kind)).c_str(), name, parent, properties, settings);
+    WindowObject* w = open(name, parent, properties, settings, "rec-" + std::string(kind));
     w->show();
     w->active = 1;
     return w;
 }
 
 void ControlsTest::press(WindowObject* w, int x, int y) {
-    hold_keys({VK_LBUTTON});
+    InputTest::hold_keys({VK_LBUTTON});
     post_and_pump(w->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
 }
 
 void ControlsTest::release(WindowObject* w, int x, int y) {
-    hold_keys({});
+    InputTest::hold_keys({});
     post_and_pump(w->hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
 }
 

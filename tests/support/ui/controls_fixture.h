@@ -1,10 +1,11 @@
 // The controls opened through the language as an image opens them: for
-// each control class a recorder subclass (rec-button, rec-caption,
-// rec-checkbox, rec-choice, rec-picture) with the recorder's slots and
-// logs (painting_fixture.h, input_fixture.h: select, title-update,
-// default-mouse-down among them), the control's own slots, and the
-// -system mouse messages forwarded to the plain ones, as images do. A
-// caption answers get-alignment with the global alignment (0 at start).
+// each control class a recorder class of that parent (rec-button,
+// rec-caption, rec-checkbox, rec-choice, rec-picture: the recorder's slots
+// and logs, recorder_fixture.h) with the control's own slots, that logs
+// title-update, destroy and select, answers frame-width with frame-answer
+// (painting_fixture.h), and forwards the -system mouse messages to the
+// plain ones, as images do. A caption answers get-alignment with the
+// global alignment (0 at start).
 //
 // The system window "s" is 200 x 100 at (20, 10), shown, active; the
 // cursor stays far from it and the mouse buttons up unless a test says.

@@ -1,14 +1,20 @@
 #include "tests/support/ui/input_fixture.h"
 
+#include <string>
+
 #include "tests/support/forms.h"
 
 namespace tolvar::test {
 
-static const char* const input_recorder[] = {
+static const char* const input_globals[] = {
     "(define modal-answer nil)",
     "(define line-amount 1)",
     "(define page-amount 10)",
-    "(rec (define (mouse-down-system _x _y) (note 'mouse-down-system (get-name) _x _y))"
+};
+
+// CLASS for the recorder class.
+static const char* const input_recorder[] = {
+    "(CLASS (define (mouse-down-system _x _y) (note 'mouse-down-system (get-name) _x _y))"
     " (define (right-mouse-down _x _y) (note 'right-mouse-down (get-name) _x _y))"
     " (define (mouse-up-system _x _y) (note 'mouse-up-system (get-name) _x _y))"
     " (define (out-of-modal _x _y) (note 'out-of-modal (get-name) _x _y) modal-answer)"
@@ -21,19 +27,18 @@ static const char* const input_recorder[] = {
     " (define (scroll-window _dx _dy _f) (note 'scroll-window (get-name) _dx _dy _f)))",
 };
 
-void define_input_recorder() {
-    for (const char* form : input_recorder) eval_text(form);
-}
-
-void hold_keys(std::initializer_list<int> virtual_keys) {
-    BYTE state[256] = {};
-    for (int k : virtual_keys) state[k] = 0x80;
-    SetKeyboardState(state);
+void InputTest::define_input_methods(const std::string& klass) {
+    for (const char* form : input_recorder) {
+        std::string text = form;
+        text.replace(text.find("CLASS"), 5, klass);
+        eval_text(text.c_str());
+    }
 }
 
 void InputTest::SetUp() {
     RecorderTest::SetUp();
-    define_input_recorder();
+    for (const char* form : input_globals) eval_text(form);
+    define_input_methods("rec");
     hold_keys({});
     SetCursorPos(1000, 700);
 }
@@ -50,6 +55,12 @@ void InputTest::open_tree_and_view() {
     sys->active = v->active = 1;
     pump();
     events();
+}
+
+void InputTest::hold_keys(std::initializer_list<int> virtual_keys) {
+    BYTE state[256] = {};
+    for (int k : virtual_keys) state[k] = 0x80;
+    SetKeyboardState(state);
 }
 
 POINT InputTest::point_in(const WindowObject* from, const WindowObject* to, POINT p) {

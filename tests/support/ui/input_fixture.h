@@ -15,13 +15,11 @@
 
 namespace tolvar::test {
 
-// The recorder's input methods (above), for a fixture that is not an
-// InputTest.
-void define_input_recorder();
-// These keys held, every other up.
-void hold_keys(std::initializer_list<int> virtual_keys);
-
 class InputTest : public RecorderTest {
+public:
+    // These keys held, every other up.
+    static void hold_keys(std::initializer_list<int> virtual_keys);
+
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -32,6 +30,8 @@ protected:
     // The point of one window in another's client coordinates.
     static POINT point_in(const WindowObject* from, const WindowObject* to, POINT p);
     static LPARAM at(int x, int y) { return MAKELPARAM(x, y); }
+    // The methods that log input, on another recorder class.
+    static void define_input_methods(const std::string& klass);
 
     WindowObject* v = nullptr;
 };
