@@ -150,7 +150,9 @@ TEST_F(Faces, RowsOfEvenWidthsAndTheirCounts) {
             for (int x = 0; x < c.width; ++x) ASSERT_EQ(rows[y][x], p.at(x, y)) << c.what << " " << x << "," << y;
         }
         // The padding byte of an odd width is the pixel beyond, here blank.
-        if (c.width % 2) EXPECT_EQ(rows[0][c.width], 255) << c.what;
+        if (c.width % 2) {
+            EXPECT_EQ(rows[0][c.width], 255) << c.what;
+        }
         EXPECT_TRUE(p.guards_kept()) << c.what;
     }
 }
