@@ -1,7 +1,7 @@
 // The version of PICT data, and the opcodes the picture interpreter
-// knows, with the form of each one's data. An opcode outside the table ends the drawing, as OpEndPic does:
-// among them the text opcodes and, in version 2, every word above 0x00FF
-// but the header opcode 0x0C00.
+// knows, with the form of each one's data. An opcode outside the table
+// ends the drawing, as OpEndPic does: among them the text opcodes and, in
+// version 2, every word above 0x00FF but the header opcode 0x0C00.
 #pragma once
 
 #include <cstdint>
