@@ -45,16 +45,6 @@ void CheckboxObject::open() {
     enabled = 1;
 }
 
-void CheckboxObject::enable() {
-    enabled = 1;
-    InvalRect(this, bounds, true);
-}
-
-void CheckboxObject::disable() {
-    enabled = 0;
-    InvalRect(this, bounds, true);
-}
-
 void CheckboxObject::paint() {
     RootedValue title(title_string(this));
     if (!window_alive(this)) return;
@@ -101,20 +91,6 @@ void CheckboxObject::draw_ring() {
     side(r.left + 1, r.bottom - 1, r.right - 2, r.bottom - 1);
     side(r.left, r.top + 1, r.left, r.bottom - 2);
     side(r.right - 1, r.top + 1, r.right - 1, r.bottom - 2);
-}
-
-void CheckboxObject::mouse_down(int16_t, int16_t) {
-    if (!enabled) return;
-    tracking = inside = 1;
-    draw_ring();
-}
-
-void CheckboxObject::mouse_drag(int16_t x, int16_t y) {
-    if (!tracking) return;
-    uint8_t now = PtInRect(&bounds, POINT{x, y}) ? 1 : 0;
-    if (now == inside) return;
-    inside = now;
-    draw_ring();
 }
 
 void CheckboxObject::mouse_up(int16_t, int16_t) {

@@ -48,16 +48,6 @@ void ChoiceObject::open() {
     enabled = 1;
 }
 
-void ChoiceObject::enable() {
-    enabled = 1;
-    InvalRect(this, bounds, true);
-}
-
-void ChoiceObject::disable() {
-    enabled = 0;
-    InvalRect(this, bounds, true);
-}
-
 void ChoiceObject::paint() {
     RootedValue title(title_string(this));
     if (!window_alive(this)) return;
@@ -82,20 +72,6 @@ void ChoiceObject::draw_ring() {
     ForeColorKept kept(this);
     RGBForeColor(inside && tracking ? rgb_black : rgb_white);
     FrameOval(inflate_rect(choice_mark(this), -1, -1));
-}
-
-void ChoiceObject::mouse_down(int16_t, int16_t) {
-    if (!enabled) return;
-    tracking = inside = 1;
-    draw_ring();
-}
-
-void ChoiceObject::mouse_drag(int16_t x, int16_t y) {
-    if (!tracking) return;
-    uint8_t now = PtInRect(&bounds, POINT{x, y}) ? 1 : 0;
-    if (now == inside) return;
-    inside = now;
-    draw_ring();
 }
 
 void ChoiceObject::mouse_up(int16_t, int16_t) {

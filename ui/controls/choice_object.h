@@ -4,44 +4,36 @@
 // circle, and on a release over itself becomes selected and sends select.
 // Selecting a choice clears every sibling choice of its parent.
 //
-// The mouse reaches it as it reaches a check box (checkbox_object.h).
+// What it shares with a check box is a ToggleControl's (toggle_control.h).
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 
-#include "ui/window/window_object.h"
+#include "ui/controls/toggle_control.h"
 
 namespace tolvar {
 
 // The circle: (0, t, 12, t + 12), t = (h - 12) div 2, 0 when negative.
 RECT choice_mark(const WindowObject* w);
 
-class ChoiceObject : public WindowObject {
+class ChoiceObject : public ToggleControl {
 public:
     bool is_choice() const override { return true; }
     void open() override;
-    void enable() override;
-    void disable() override;
-    bool is_enabled() override { return enabled != 0; }
     void paint() override;
-    void mouse_down(int16_t x, int16_t y) override;
     void mouse_up(int16_t x, int16_t y) override;
-    void mouse_drag(int16_t x, int16_t y) override;
     Value get_content() override;
     // nil deselects; any other value, no value among them, selects it and
     // deselects the other obj-choice children of its parent, unless it was
     // selected already.
     void set_content(Value value) override;
 
-    uint8_t enabled = 0;
     uint8_t selected = 0;
-    uint8_t tracking = 0;
-    uint8_t inside = 0;
 
-private:
-    void draw_ring();
+protected:
+    void draw_ring() override;
 };
 
 }  // namespace tolvar

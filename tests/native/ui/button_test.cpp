@@ -23,6 +23,7 @@ using namespace tolvar::test;
 namespace {
 
 constexpr int W = 200, H = 100;
+const POINT AT{20, 30};  // the button's place in the system window
 
 void put_line(DibSurface& s, int x0, int y0, int x1, int y1, uint32_t pixel) {
     COLORREF c = RGB(pixel >> 16, (pixel >> 8) & 0xFF, pixel & 0xFF);
@@ -86,12 +87,6 @@ void draw_look(DibSurface& s, const Look& b, const FontRecord& font) {
 
 class Button : public ControlsTest {
 protected:
-    void SetUp() override {
-        ControlsTest::SetUp();
-        repaint(sys);
-        capture(sys, empty);
-        events();
-    }
     // A 80 x 30 button at (20, 30) of the system window, titled OK.
     ButtonObject* ok_button(const std::string& more = "") {
         return static_cast<ButtonObject*>(
@@ -127,20 +122,40 @@ protected:
         return screen_pixel(sys->hwnd, o.x + b->view_rect.right - 1 - d, o.y + 15) == system_pixel(COLOR_BTNFACE);
     }
 
-    // From the side thread: a release posted when the loop has not ended
-    // by itself, so that a loop that would spin on ends and the test fails.
-    void rescue_unless_done() {
-        if (wait_until([&] { return done.load(); })) return;
-        rescued = true;
-        PostMessageA(sys->hwnd, WM_LBUTTONUP, 0, 0);
+    // A press at (40, 15) of the button, with the cursor there: once it
+    // looks pressed, the side thread does the rest (moves, a release, or a
+    // message for the loop's poll to let in); then, should the loop not
+    // end by itself, it posts a release, so that the test fails rather
+    // than hangs. False when the button never looked pressed.
+    bool pressed_then(ButtonObject* b, std::function<void()> then) {
+        std::atomic<bool> done{false}, seen{false};
+        rescued = false;
+        POINT at = on_screen(b, POINT{40, 15});
+        SetCursorPos(at.x, at.y);
+        {
+            SideThread side([&] {
+                if (!wait_until([&] { return looks_pressed(b, AT); })) return;
+                seen = true;
+                then();
+                if (wait_until([&] { return done.load(); })) return;
+                rescued = true;
+                PostMessageA(sys->hwnd, WM_LBUTTONUP, 0, 0);
+            });
+            press(b, 40, 15);
+            done = true;
+        }
+        return seen;
+    }
+    // From the side thread: the cursor to (x, y) of the button, then a
+    // wait for the look that follows; false when it never came.
+    bool move_to(ButtonObject* b, int x, int y, bool pressed) {
+        POINT p = on_screen(b, POINT{x, y});
+        SetCursorPos(p.x, p.y);
+        return wait_until([&] { return looks_pressed(b, AT) == pressed; });
     }
 
-    DibSurface empty{W, H};
-    std::atomic<bool> done{false};
     std::atomic<bool> rescued{false};
 };
-
-const POINT AT{20, 30};
 
 }  // namespace
 
@@ -237,24 +252,15 @@ TEST_F(Button, APressOutAndBackInSelectsOnce) {
     capture(sys, up);
     events();
     bool steps = false;
-    SetCursorPos(on_screen(b, POINT{40, 15}).x, on_screen(b, POINT{40, 15}).y);
-    {
-        SideThread side([&] {
-            if (!wait_until([&] { return looks_pressed(b, AT); })) return;
-            Sleep(100);
-            capture(sys, down);
-            POINT out = on_screen(b, POINT{40, 60});
-            SetCursorPos(out.x, out.y);
-            if (!wait_until([&] { return !looks_pressed(b, AT); })) return;
-            POINT in = on_screen(b, POINT{70, 5});
-            SetCursorPos(in.x, in.y);
-            if (!wait_until([&] { return looks_pressed(b, AT); })) return;
-            steps = true;
-            PostMessageA(sys->hwnd, WM_LBUTTONUP, 0, MAKELPARAM(AT.x + 70, AT.y + 5));
-        });
-        press(b, 40, 15);
-    }
+    ASSERT_TRUE(pressed_then(b, [&] {
+        Sleep(100);
+        capture(sys, down);
+        if (!move_to(b, 40, 60, false) || !move_to(b, 70, 5, true)) return;
+        steps = true;
+        PostMessageA(sys->hwnd, WM_LBUTTONUP, 0, MAKELPARAM(AT.x + 70, AT.y + 5));
+    }));
     ASSERT_TRUE(steps);
+    EXPECT_FALSE(rescued);
     ReferenceImage pressed(W, H);
     press_look(up, pressed, b, AT);
     EXPECT_EQ(image_difference(down, pressed), "");
@@ -272,18 +278,11 @@ TEST_F(Button, LetGoOutsideItSendsNothingAndLooksUp) {
         capture(sys, up);
         events();
         bool steps = false;
-        SetCursorPos(on_screen(b, POINT{40, 15}).x, on_screen(b, POINT{40, 15}).y);
-        {
-            SideThread side([&] {
-                if (!wait_until([&] { return looks_pressed(b, AT); })) return;
-                POINT out = on_screen(b, POINT{-5, 15});
-                SetCursorPos(out.x, out.y);
-                if (!wait_until([&] { return !looks_pressed(b, AT); })) return;
-                steps = true;
-                PostMessageA(sys->hwnd, WM_LBUTTONUP, 0, MAKELPARAM(AT.x - 5, AT.y + 15));
-            });
-            press(b, 40, 15);
-        }
+        ASSERT_TRUE(pressed_then(b, [&] {
+            if (!move_to(b, -5, 15, false)) return;
+            steps = true;
+            PostMessageA(sys->hwnd, WM_LBUTTONUP, 0, MAKELPARAM(AT.x - 5, AT.y + 15));
+        })) << properties;
         ASSERT_TRUE(steps) << properties;
         EXPECT_EQ(selects(), "()") << properties;
         DibSurface after(W, H);
@@ -321,20 +320,8 @@ TEST_F(Button, ALostCaptureEndsTheLoopUnpressed) {
     capture(sys, up);
     events();
     MessageRunner runner;
-    bool steps = false;
-    SetCursorPos(on_screen(b, POINT{40, 15}).x, on_screen(b, POINT{40, 15}).y);
-    {
-        SideThread side([&] {
-            if (!wait_until([&] { return looks_pressed(b, AT); })) return;
-            steps = true;
-            runner.run_there([] { ReleaseCapture(); });
-            rescue_unless_done();
-        });
-        press(b, 40, 15);
-        done = true;
-    }
+    ASSERT_TRUE(pressed_then(b, [&] { runner.run_there([] { ReleaseCapture(); }); }));
     EXPECT_FALSE(rescued);
-    ASSERT_TRUE(steps);
     EXPECT_EQ(selects(), "()");
     DibSurface after(W, H);
     capture(sys, after);
@@ -346,21 +333,9 @@ TEST_F(Button, AButtonDestroyedInsideItsLoopEndsIt) {
     pump();
     events();
     MessageRunner runner;
-    bool steps = false;
-    SetCursorPos(on_screen(b, POINT{40, 15}).x, on_screen(b, POINT{40, 15}).y);
-    {
-        SideThread side([&] {
-            if (!wait_until([&] { return looks_pressed(b, AT); })) return;
-            steps = true;
-            HWND button = b->hwnd;
-            runner.run_there([button] { DestroyWindow(button); });
-            rescue_unless_done();
-        });
-        press(b, 40, 15);
-        done = true;
-    }
+    HWND button = b->hwnd;
+    ASSERT_TRUE(pressed_then(b, [&] { runner.run_there([button] { DestroyWindow(button); }); }));
     EXPECT_FALSE(rescued);
-    ASSERT_TRUE(steps);
     EXPECT_EQ(logged("destroy select"), "((destroy b))");
     EXPECT_EQ(window_of(named("s"))->first_child, nullptr);
 }

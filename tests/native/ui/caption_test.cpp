@@ -20,12 +20,6 @@ const RECT AREA{20, 10, 170, 40};  // the caption's window rect in the system wi
 
 class Caption : public ControlsTest {
 protected:
-    void SetUp() override {
-        ControlsTest::SetUp();
-        repaint(sys);
-        capture(sys, empty);
-        events();
-    }
     // A 150 x 30 caption at (20, 10).
     WindowObject* caption(const std::string& more) {
         return control("caption", "c", "s", ":position '(10 . 20) :size '(30 . 150)" + more);
@@ -42,7 +36,6 @@ protected:
         EXPECT_EQ(image_difference(screen, expected), "") << text;
     }
 
-    DibSurface empty{W, H};
 };
 
 }  // namespace

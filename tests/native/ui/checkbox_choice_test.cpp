@@ -24,9 +24,6 @@ protected:
     void SetUp() override {
         ControlsTest::SetUp();
         eval_text("(set! ready-drag t)");
-        repaint(sys);
-        capture(sys, empty);
-        events();
     }
     // The screen now against the empty one with the figures drawn.
     std::string against(const std::function<void(HDC)>& figures) {
@@ -47,7 +44,6 @@ protected:
     // A move of the mouse to (x, y) of the system window, the button held.
     void drag_to(int x, int y) { post_and_pump(sys->hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y)); }
 
-    DibSurface empty{W, H};
 };
 
 // GDI's figures, in the colour, offset by (dx, dy).

@@ -105,9 +105,6 @@ protected:
     void SetUp() override {
         ControlsTest::SetUp();
         eval_text("(set! frame-answer 0)");
-        repaint(sys);
-        capture(sys, empty);
-        events();
     }
     void TearDown() override {
         close_all_res_files();
@@ -138,7 +135,6 @@ protected:
         return RECT{VIEW.left + left, VIEW.top + top, VIEW.left + right, VIEW.top + bottom};
     }
 
-    DibSurface empty{W, H};
     ScratchDir dir;
 };
 

@@ -94,6 +94,9 @@ void ControlsTest::SetUp() {
     SetCursorPos(1000, 700);
     open_shown_tree();
     sys->active = 1;
+    repaint(sys);
+    capture(sys, empty);
+    events();
 }
 
 void ControlsTest::TearDown() {

@@ -7,8 +7,9 @@
 // plain ones, as images do. A caption answers get-alignment with the
 // global alignment (0 at start).
 //
-// The system window "s" is 200 x 100 at (20, 10), shown, active; the
-// cursor stays far from it and the mouse buttons up unless a test says.
+// The system window "s" is 200 x 100 at (20, 10), shown, active, painted
+// and read back into empty; the log emptied; the cursor stays far from it
+// and the mouse buttons up unless a test says.
 #pragma once
 
 #include <windows.h>
@@ -55,6 +56,9 @@ protected:
     static void set_in(const char* name, const std::string& forms);
     // The screen position of a point of the window.
     static POINT on_screen(const WindowObject* w, POINT p);
+
+    // The system window's client area as it was before any control.
+    DibSurface empty{200, 100};
 };
 
 // A thread that runs a function while the test's own thread is busy (in a
