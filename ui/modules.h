@@ -9,6 +9,7 @@ void offscreens_module_init();  // the offscreen primitives, the offscreen and r
 void transition_effects_module_init();  // the copies to the screen and the effects' steps
 void windows_module_init();  // obj-window, with-drawing, with-system-drawing, invalidation, the font methods
 void menus_module_init();    // obj-menu, hilite-menu, get-menubar-height
+void tables_module_init();   // obj-table
 void scrolling_module_init();  // the scroll methods of obj-window
 void modifier_keys_module_init();  // shift-key?, capslock-key?, option-key?, control-key?, cmd-key?, menu-key?
 void blotter_module_init();  // get-blotter
