@@ -313,7 +313,6 @@ void TableObject::set_content_no_flicker(Value list, Value key_function) {
     TreeWalk walk;
     RootedValue new_list(list);
     RootedValue key(key_function != nil ? key_function : symbol_value(tsym.car));
-    RootedValue old_content(content);
     const int32_t old_rows = row_count;
     const int16_t old_columns = column_count;
     RootedValue old_selection(get_selection());
@@ -366,18 +365,19 @@ void TableObject::set_content_no_flicker(Value list, Value key_function) {
     if (!window_alive(this)) return;
     set_draw(true);
 
-    // Only the cells that changed are invalidated.
+    // Only the cells that changed are invalidated: each screen row is
+    // compared with the old row it shows in place of.
     const int32_t selected = new_selection == nil ? -1 : fixnum_payload(new_selection);
     const int32_t rows = std::max(old_rows, row_count);
     const int16_t columns = std::max(old_columns, column_count);
-    Value old_tail = top_row >= old_top ? pair_at(old_top_tail, top_row - old_top) : pair_at(old_content, top_row);
+    Value old_tail = old_top_tail;
     Value new_tail = content_row(top_row);
-    for (int32_t r = top_row; r < rows && r <= last_row; ++r) {
+    for (int32_t r = top_row, old_r = old_top; r < rows && r <= last_row; ++r, ++old_r) {
         Value old_row = is_pair(old_tail) ? car(old_tail) : nil;
         Value new_row = is_pair(new_tail) ? car(new_tail) : nil;
         for (int16_t c = 0; c < columns && c <= last_column; ++c) {
             if (c < top_column && c >= title_columns()) continue;
-            bool changed = r >= old_rows || r >= row_count || c >= old_columns || c >= column_count ||
+            bool changed = old_r >= old_rows || r >= row_count || c >= old_columns || c >= column_count ||
                            (r == selected && unlimited_top < 0);
             if (!changed) {
                 Value before = two_dimensional ? element_at(old_row, c) : old_row;

@@ -21,6 +21,7 @@
 #include "core/value_text.h"
 #include "graphics/clipping.h"
 #include "graphics/current_port.h"
+#include "graphics/dc_objects.h"
 #include "library/characters.h"
 #include "library/classes.h"
 #include "ui/controls/table_object.h"
@@ -103,10 +104,9 @@ void TableObject::draw_resize_line(int32_t x, bool move) {
     if (!dc) return;
     SavedClip clip(dc);
     ClipRect(view_rect);
-    int previous = SetROP2(dc, R2_NOT);
+    Rop2 inverting(dc, R2_NOT);
     MoveTo(short_of(x), short_of(view_rect.top));
     LineTo(short_of(x), short_of(view_rect.bottom));
-    SetROP2(dc, previous);
 }
 
 void TableObject::mouse_down(int16_t x, int16_t y) {
