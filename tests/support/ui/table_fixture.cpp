@@ -9,8 +9,6 @@ namespace tolvar::test {
 static const char* const table_prelude[] = {
     "(define (symbolic-alignment _v) _v)",
     "(define cell-painter nil)",
-    "(define keys-handled t)",
-    "(define draggable nil)",
     "(define trec (new-class 'trec obj-table))",
     "(trec (defslot name :default nil) (defslot title :default \"t\") (defslot effect :default nil)"
     " (defslot size :default '(100 . 200)) (defslot type :default 0) (defslot position :default '(0 . 0))"
@@ -21,14 +19,14 @@ static const char* const table_prelude[] = {
     " (defslot can-double-click? :default t) (defslot zoom-factor :default 1) (defslot virtual-rect :default nil)"
     " (defslot parent :default nil) (defslot color-ref :default nil) (defslot color-fore-ref :default nil)"
     " (defslot handles-mouse? :default t) (defslot transparent? :default nil) (defslot closed-zone? :default t)"
-    " (defslot editor-selectable? :default nil)"
+    " (defslot editor-selectable? :default nil) (defslot handles-keys? :default t)"
+    " (defslot draggable-cells? :default nil)"
     " (defslot table? :default nil) (defslot bounds :default nil) (defslot content :default nil)"
     " (defslot cell-size :default nil) (defslot column-widths :default nil) (defslot select-row? :default nil)"
     " (defslot select-outside? :default nil) (defslot multi-select? :default nil) (defslot modifiers? :default nil)"
     " (defslot global-properties :default nil) (defslot column-properties :default nil)"
     " (defslot row-properties :default nil) (defslot cell-properties :default nil))",
-    "(trec (define (handles-keys?) keys-handled) (define (draggable-cells?) draggable)"
-    " (define (frame-width) 1) (define (show-event) nil) (define (hide-event) nil) (define (expose) nil)"
+    "(trec (define (frame-width) 1) (define (show-event) nil) (define (hide-event) nil) (define (expose) nil)"
     " (define (deexpose) nil) (define (activate-focus) nil) (define (deactivate-focus) nil)"
     " (define (enter-mouse) nil) (define (exit-mouse) nil) (define (activate-cursor _x _y) nil)"
     " (define (mouse-move-system _x _y) nil) (define (ready-mouse-drag? _x _y) t) (define (get-draggable? _x _y) nil)"

@@ -7,9 +7,9 @@
 // adjust-scroll and show-cell-selection (which then shows the mark with
 // obj-table's own method).
 //
-// Globals: cell-painter, when not nil, is called by paint-cell with the
-// value, column and row in place of the default cell; keys-handled is what
-// handles-keys? answers (t); draggable is draggable-cells? (nil).
+// The global cell-painter, when not nil, is called by paint-cell with the
+// value, column and row in place of the default cell. The slots
+// handles-keys? (t) and draggable-cells? (nil) are set in the instance.
 #pragma once
 
 #include <windows.h>
