@@ -307,13 +307,7 @@ void TableObject::pixel_scroll(int32_t dx, int32_t dy, bool copy) {
     TreeWalk walk;
     scroll_h = scroll_h_after(scroll_h, dx);
     scroll_v = scroll_v_after(scroll_v, dy);
-    for (WindowObject* c = first_child; c;) {
-        WindowObject* next = c->next_sibling;
-        if (window_alive(c)) scroll_child_position(c, dx, dy);
-        if (!window_alive(this)) return;
-        if (window_alive(c)) next = c->next_sibling;
-        c = next;
-    }
+    if (!scroll_children(this, dx, dy)) return;
     if (offscreen_owner) offscreen_owner->full_copy_pending = 1;
     const RECT& v = view_rect;
     if (!drawing || !copy || offscreen_owner || std::llabs(dx) >= view_width(this) ||

@@ -89,6 +89,20 @@ void end_column_resize(TableObject* t) {
     if (drawn) t->set_column_width(t->resize_column, width);
 }
 
+// The cell, or with select_row its row, selected or cleared: a row is
+// selected when committed, else marked pending with the other pending
+// marks cleared; it becomes the anchor and its cell the current one.
+void mark_cell_or_row(TableObject* t, bool on, int32_t c, int32_t r, bool commit) {
+    if (!t->select_row) {
+        t->select_cell(on, c, r);
+        return;
+    }
+    t->select_rectangle(on, !commit, 0, r, t->column_count - 1, r, commit);
+    t->anchor_row = r;
+    t->selected_column = static_cast<int16_t>(c);
+    t->selected_row = r;
+}
+
 }  // namespace
 
 void TableObject::draw_resize_line(int32_t x, bool move) {
@@ -212,14 +226,7 @@ void TableObject::select_cell_at(int32_t column, int32_t row) {
                 select_rectangle(true, true, c, r, selected_column, selected_row, false);
             }
         } else if (!marked) {
-            if (select_row) {
-                select_rectangle(true, true, 0, r, column_count - 1, r, false);
-                anchor_row = r;
-                selected_column = static_cast<int16_t>(c);
-                selected_row = r;
-            } else {
-                select_cell(true, c, r);
-            }
+            mark_cell_or_row(this, true, c, r, false);
         }
         return;
     }
@@ -230,29 +237,13 @@ void TableObject::select_cell_at(int32_t column, int32_t row) {
     if (marked) return;
     if (selected_count != 0 && !(select_row && r == anchor_row)) hilite_range(1);
     if (!window_alive(this)) return;
-    if (select_row) {
-        select_rectangle(true, true, 0, r, column_count - 1, r, false);
-        anchor_row = r;
-        selected_column = static_cast<int16_t>(c);
-        selected_row = r;
-    } else {
-        select_cell(true, c, r);
-    }
+    mark_cell_or_row(this, true, c, r, false);
 }
 
 void TableObject::select_by_click(int32_t column, int32_t row, int32_t state) {
     bool marked = (state & CELL_MARKED) != 0;
     bool direction_set = (table_flags & (TABLE_DRAG_SELECTS | TABLE_DRAG_DESELECTS)) != 0;
-    auto select = [&](bool on) {
-        if (select_row) {
-            select_rectangle(on, false, 0, row, column_count - 1, row, true);
-            anchor_row = row;
-            selected_column = static_cast<int16_t>(column);
-            selected_row = row;
-        } else {
-            select_cell(on, column, row);
-        }
-    };
+    auto select = [&](bool on) { mark_cell_or_row(this, on, column, row, true); };
     if (!direction_set && !(table_flags & TABLE_FIRST_STEP_DONE)) {
         select(!marked);
         return;

@@ -3,10 +3,12 @@
 // leaves them, characters typed to the focus window, the millisecond count
 // from the tick seam. The log holds what the table sends: the marks it
 // shows (show-cell-selection), the header clicks, select after a key.
+#include <cstring>
 #include <string>
 
 #include "core/eval.h"
 #include "core/seams.h"
+#include "graphics/current_port.h"
 #include "tests/support/forms.h"
 #include "tests/support/output_capture.h"
 #include "tests/support/ui/table_fixture.h"
@@ -193,6 +195,19 @@ TEST_F(TableInput, KeysTypedWithinASecondFindTheFirstRowAtOrAfterTheirPrefix) {
     type(t, 'd');
     EXPECT_EQ(std::string(t->type_ahead), std::string(15, 'a'));
     EXPECT_EQ(t->type_ahead_tick, tick);
+}
+
+TEST_F(TableInput, AThrowOutOfShowCellSelectionLeavesTheSelectionAsFarAsItGotAndThePortAsItWas) {
+    TableObject* t = open(std::string(ROWS) + " :multi-select? t");
+    tell_table("t", "set-selection '(0 2)");
+    eval_text("((window-named 't test-kept-windows) (add-override 'show-cell-selection"
+              " (lambda (_c _r _on) (if _on (throw 'out _r)))))");
+    PortRecord before = current_port;
+    EXPECT_EQ(printed(eval_text("(catch 'out (send (window-named 't test-kept-windows) set-selection '(1 2)))")), "1");
+    EXPECT_EQ(std::memcmp(&current_port, &before, sizeof before), 0);
+    EXPECT_EQ(t->font, nullptr);
+    // The old marks were cleared and row 1 marked before the throw.
+    EXPECT_EQ(selection(), "(1)");
 }
 
 TEST_F(TableInput, ATableItsOwnSendsDestroyStopsThere) {

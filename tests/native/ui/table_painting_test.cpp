@@ -107,15 +107,17 @@ TEST_F(TablePainting, TextFlowsIntoTheEmptyCellsBesideItByItsAlignment) {
 TEST_F(TablePainting, ThePainterIsCalledForEveryCellWithWhatTheFirstLevelHoldingAKeyGives) {
     open(":table? t :cell-size '(20 . 60) :content '((a b) (c d) (e f) (g h) (i j))"
          " :column-properties (list (list :string (lambda (_v) (list 'column _v))))"
-         " :row-properties (list (list :string (lambda (_v) (list 'row _v))) (list :string (lambda (_v) (list 'row _v))))"
-         " :global-properties '(:left-margin 7)");
+         " :row-properties (list (list :string (lambda (_v) (list 'row _v))) (list :string (lambda (_v) (list 'row _v)))"
+         "  '(:left-margin 1 :string))"
+         " :global-properties (list :left-margin 7 :string (lambda (_v) (list 'global _v)))");
     eval_text("(set! cell-painter (lambda (_v _c _r) (note 'cell _v _c _r)))");
     repaint(sys);
     // Four rows show; column 0 takes its column's function, column 1 the
-    // row's where its row has one.
+    // row's where its row has one. Row 2's odd list holds the key with no
+    // value: no function, and the global one is not reached.
     EXPECT_EQ(events(),
               "((paint s (0 0 200 100)) (cell (column a) 0 0) (cell (row b) 1 0) (cell (column c) 0 1) (cell (row d) 1 1)"
-              " (cell (column e) 0 2) (cell f 1 2) (cell (column g) 0 3) (cell h 1 3))");
+              " (cell (column e) 0 2) (cell f 1 2) (cell (column g) 0 3) (cell (global h) 1 3))");
     EXPECT_EQ(printed(tell_table("t", "get-cell 1 0")), "b");
 }
 
