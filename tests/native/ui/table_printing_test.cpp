@@ -37,13 +37,14 @@ protected:
         eval_text("(define (finalize-print _p) (note 'finalize-print _p))");
         eval_text("(set! cell-painter (lambda (_v _c _r) (note 'cell _v) ((obj-table paint-cell) _v _c _r)))");
     }
-    TableObject* open(const std::string& properties) {
-        return open_table("t", "s", ":position '(10 . 10) :size '(80 . 180) " + properties);
+    TableObject* open(const std::string& properties, const char* name = "t") {
+        return open_table(name, "s", ":position '(10 . 10) :size '(80 . 180) " + properties);
     }
     // print-window at the page's corner inside with-printer, and its answer.
-    static std::string print() {
-        return printed(eval_text("((window-named 't test-kept-windows)"
-                                 " (with-printer (lambda () (print-window '(0 . 0) nil)) nil))"));
+    static std::string print(const char* name = "t") {
+        return printed(eval_text(("((window-named '" + std::string(name) +
+                                  " test-kept-windows) (with-printer (lambda () (print-window '(0 . 0) nil)) nil))")
+                                     .c_str()));
     }
 };
 
@@ -102,6 +103,13 @@ TEST_F(TablePrinting, ColumnsPrintInBandsWithTheirTitleColumn) {
               "((init-header (0 0 576 731)) (print-header 1) (cell a) (cell h) (cell b) (cell c) (cell d) (cell i)"
               " (cell j) (cell k) (print-footer 1) (print-header 2) (cell a) (cell h) (cell e) (cell f) (cell g)"
               " (cell l) (cell m) (cell n) (print-footer 2) (finalize-print 3))");
+    // A column holding :page-break? starts a band unless it is its first.
+    open(":table? t :cell-size '(20 . 40) :content '((a b c d))"
+         " :column-properties '((:page-break? t) () (:page-break? t))", "u");
+    EXPECT_EQ(print("u"), "40");
+    EXPECT_EQ(events(),
+              "((init-header (0 0 576 731)) (print-header 1) (cell a) (cell b) (print-footer 1) (print-header 2)"
+              " (cell c) (cell d) (print-footer 2) (finalize-print 3))");
 }
 
 TEST_F(TablePrinting, APageThatCannotStartEndsThePrintingWithNil) {
