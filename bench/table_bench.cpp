@@ -1,8 +1,9 @@
 // A table of 1,000 rows beside one of 100,000: filled with a list of
 // strings (set-content), a page scrolled near the top and near the end
 // (its pixels moved and the rows uncovered painted at once), one paint of
-// its view beside the same GDI calls made directly, and a key typed ahead
-// to a row near the top. Only the fill should grow with the rows.
+// its view beside the same GDI calls made directly and beside the paint of
+// its window with the table's drawing off, and a key typed ahead to a row
+// near the top. Only the fill should grow with the rows.
 #include <windows.h>
 
 #include <cstdio>
@@ -145,5 +146,12 @@ int main() {
         row("one paint of the view near the end", small.paint_end, large.paint_end);
         row("type-ahead to a row near the top", small.type_ahead, large.type_ahead);
         std::printf("%-44s %12.1f/s\n", "  the same paint's GDI calls made directly", direct);
+        t->set_draw(false);
+        double empty = per_second(100, [&](int) {
+            InvalidateRect(system, nullptr, FALSE);
+            UpdateWindow(system);
+        });
+        t->set_draw(true);
+        std::printf("%-44s %12.1f/s\n", "  the window's paint, the table drawing off", empty);
     });
 }
