@@ -23,6 +23,7 @@
 #include "graphics/graphic_object.h"
 #include "graphics/text_box.h"
 #include "library/classes.h"
+#include "ui/controls/control_drawing.h"
 #include "ui/controls/table_object.h"
 #include "ui/controls/table_support.h"
 #include "ui/events/painting.h"
@@ -30,9 +31,6 @@
 #include "ui/window/window_tree.h"
 
 namespace tolvar {
-
-SavedForeColor::SavedForeColor(TableObject* t) : table_(t), saved_(t->GetForeColor()) {}
-SavedForeColor::~SavedForeColor() { table_->RGBForeColor(saved_); }
 
 TextModes::TextModes(HDC dc) : dc_(dc) {
     if (!dc_) return;
@@ -63,7 +61,7 @@ void TableObject::paint() {
     HDC dc = current_port.dc;
     TextModes modes(dc);
     SavedClip clip(dc);
-    SavedForeColor fore(this);
+    ForeColorKept fore(this);
     clip_port_intersect_rect(view_rect);
     RECT area = intersect_rect(view_rect, current_paint_rect());
     if (EmptyRect(area)) return;

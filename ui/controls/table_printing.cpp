@@ -16,6 +16,7 @@
 #include "graphics/current_port.h"
 #include "graphics/fonts.h"
 #include "graphics/geometry.h"
+#include "ui/controls/control_drawing.h"
 #include "ui/controls/table_object.h"
 #include "ui/controls/table_support.h"
 #include "ui/events/print_hooks.h"
@@ -122,7 +123,7 @@ Value TableObject::print_window(int16_t x, int16_t y, bool) {
     {
         RECT body = hooks.init_header(print_page_rect());
         TextModes modes(current_port.dc);
-        SavedForeColor fore(this);
+        ForeColorKept fore(this);
         RGBForeColor(window_fore_color);
         PortFont font(this, window_font);
         const int32_t tc = title_columns(), tr = title_rows();

@@ -1,6 +1,7 @@
 // What the table's files share among themselves: safe reads of the
 // image's lists, the grids the table builds, the four property lists of a
-// cell, and the guards that put the drawing state back on every exit.
+// cell, and the guards of the DC's text modes and of the port on the
+// table (the foreground's is the controls', control_drawing.h).
 #pragma once
 
 #include <windows.h>
@@ -8,7 +9,6 @@
 #include <cstdint>
 
 #include "core/value.h"
-#include "graphics/colours.h"
 #include "graphics/fonts.h"
 #include "ui/window/window_port.h"
 
@@ -67,19 +67,6 @@ public:
 private:
     WindowFocus focus_;
     PortFont font_;
-};
-
-// The foreground colour of a port for the life of a scope.
-class SavedForeColor {
-public:
-    explicit SavedForeColor(TableObject* t);
-    ~SavedForeColor();
-    SavedForeColor(const SavedForeColor&) = delete;
-    SavedForeColor& operator=(const SavedForeColor&) = delete;
-
-private:
-    TableObject* table_;
-    RGBColor saved_;
 };
 
 }  // namespace tolvar
