@@ -75,12 +75,6 @@ TableObject* TableTest::open_table(const char* name, const char* parent, const s
 
 Value TableTest::tell_table(const char* name, const std::string& message) { return send_to(name, message); }
 
-void TableTest::hold_keys(std::initializer_list<int> virtual_keys) {
-    BYTE state[256] = {};
-    for (int k : virtual_keys) state[k] = 0x80;
-    SetKeyboardState(state);
-}
-
 // The button's state beside the keys held.
 static void hold_button(bool down) {
     BYTE state[256];

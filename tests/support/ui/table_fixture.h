@@ -16,6 +16,7 @@
 
 #include <string>
 
+#include "tests/support/ui/input_fixture.h"
 #include "tests/support/ui/painting_fixture.h"
 #include "ui/controls/table_object.h"
 
@@ -34,7 +35,7 @@ protected:
     // The message sent to the table named name.
     static Value tell_table(const char* name, const std::string& message);
     // These keys held, every other up.
-    static void hold_keys(std::initializer_list<int> virtual_keys);
+    static void hold_keys(std::initializer_list<int> virtual_keys) { InputTest::hold_keys(virtual_keys); }
     // Press, drag to and release at points of the table's client area,
     // each posted to its native window and pumped.
     static void press(TableObject* t, int x, int y);
