@@ -122,19 +122,19 @@ static int16_t column_count_of(Value list, bool two_dimensional) {
 
 void TableObject::open() {
     window_open(this);
-    RootedValue bounds(cpp_object_property(this, tsym.bounds));
-    RootedValue size(cpp_object_property(this, tsym.cell_size));
-    RootedValue list(cpp_object_property(this, tsym.content));
-    RootedValue widths(cpp_object_property(this, tsym.column_widths));
-    two_dimensional = slot_true(this, tsym.table_p);
-    select_row = slot_true(this, tsym.select_row_p);
-    select_outside = slot_true(this, tsym.select_outside_p);
-    multi_select = slot_true(this, tsym.multi_select_p);
-    bool modifiers = !multi_select && slot_true(this, tsym.modifiers_p);
-    global_properties = cpp_object_property(this, tsym.global_properties);
-    replace_column_properties(cpp_object_property(this, tsym.column_properties));
-    replace_row_properties(cpp_object_property(this, tsym.row_properties));
-    replace_cell_properties(cpp_object_property(this, tsym.cell_properties));
+    RootedValue bounds(cpp_object_property(this, table_syms.bounds));
+    RootedValue size(cpp_object_property(this, table_syms.cell_size));
+    RootedValue list(cpp_object_property(this, table_syms.content));
+    RootedValue widths(cpp_object_property(this, table_syms.column_widths));
+    two_dimensional = slot_true(this, table_syms.table_p);
+    select_row = slot_true(this, table_syms.select_row_p);
+    select_outside = slot_true(this, table_syms.select_outside_p);
+    multi_select = slot_true(this, table_syms.multi_select_p);
+    bool modifiers = !multi_select && slot_true(this, table_syms.modifiers_p);
+    global_properties = cpp_object_property(this, table_syms.global_properties);
+    replace_column_properties(cpp_object_property(this, table_syms.column_properties));
+    replace_row_properties(cpp_object_property(this, table_syms.row_properties));
+    replace_cell_properties(cpp_object_property(this, table_syms.cell_properties));
     cell_size = point_from_value(size);
 
     if (list == nil) {
@@ -312,7 +312,7 @@ int32_t position_in(const TableObject* t, Value item, Value list, Value key) {
 void TableObject::set_content_no_flicker(Value list, Value key_function) {
     TreeWalk walk;
     RootedValue new_list(list);
-    RootedValue key(key_function != nil ? key_function : symbol_value(tsym.car));
+    RootedValue key(key_function != nil ? key_function : symbol_value(table_syms.car));
     const int32_t old_rows = row_count;
     const int16_t old_columns = column_count;
     RootedValue old_selection(get_selection());

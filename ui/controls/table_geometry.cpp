@@ -172,11 +172,11 @@ void TableObject::count_titles() {
     int16_t columns = 0;
     Value v;
     for (Value l = column_properties; columns < column_count && is_pair(l); l = cdr(l), ++columns) {
-        if (!plist_lookup(tsym.kw_title_p, car(l), v)) break;
+        if (!plist_lookup(table_syms.kw_title_p, car(l), v)) break;
     }
     int32_t rows = 0;
     for (Value l = row_properties; rows < row_count && is_pair(l); l = cdr(l), ++rows) {
-        if (!plist_lookup(tsym.kw_title_p, car(l), v)) break;
+        if (!plist_lookup(table_syms.kw_title_p, car(l), v)) break;
     }
     title_columns_ = columns;
     title_rows_ = rows;
@@ -351,7 +351,7 @@ void TableObject::scroll_selection_into_view() {
     }
     if (cell.column >= top_column && cell.column <= last_column && cell.row >= top_row && cell.row <= last_row) return;
     TreeWalk walk;
-    send_to_object(language_object, tsym.scroll_window, make_fixnum(cell.column - top_column),
+    send_to_object(language_object, table_syms.scroll_window, make_fixnum(cell.column - top_column),
                    make_fixnum(cell.row - top_row), t_object);
     if (window_alive(this)) notify_adjust_scroll(this);
 }

@@ -125,7 +125,7 @@ void TableObject::draw_resize_line(int32_t x, bool move) {
 
 void TableObject::mouse_down(int16_t x, int16_t y) {
     TreeWalk walk;
-    bool drag = is_true_value(value_in_object_context(language_object, tsym.draggable_cells_p));
+    bool drag = is_true_value(value_in_object_context(language_object, table_syms.draggable_cells_p));
     if (window_handles_keys(this)) set_focus_window(this);
     if (!window_alive(this) || !shown_and_drawing(this)) return;
     if (has_matrix()) {
@@ -138,12 +138,12 @@ void TableObject::mouse_down(int16_t x, int16_t y) {
     cell_at_point(x, y, false, c, r);
     RECT rect = c < 0 || r < 0 ? RECT{0, 0, 0, 0} : cell_rect(c, r);
     if (c == -1 && r == -1 && x < rect.right - 4) {
-        send_to_object(language_object, tsym.select_all);
+        send_to_object(language_object, table_syms.select_all);
     } else if (c == -1) {
-        send_to_object(language_object, tsym.select_row, make_fixnum(r));
+        send_to_object(language_object, table_syms.select_row, make_fixnum(r));
     } else if (r == -1) {
         if (table_flags & TABLE_SIZEABLE_COLUMNS) start_column_resize(this, x);
-        else send_to_object(language_object, tsym.select_column, make_fixnum(c));
+        else send_to_object(language_object, table_syms.select_column, make_fixnum(c));
     } else {
         track_selection(x, y);
     }
@@ -282,7 +282,7 @@ void TableObject::key_down(int16_t character) {
     if (!window_alive(this)) return;
     scroll_selection_into_view();
     if (!window_alive(this)) return;
-    send_to_object(language_object, tsym.select, nil);
+    send_to_object(language_object, table_syms.select, nil);
 }
 
 }  // namespace tolvar

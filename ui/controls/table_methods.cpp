@@ -25,7 +25,7 @@
 
 namespace tolvar {
 
-TableSymbols tsym;
+TableSymbols table_syms;
 
 namespace {
 
@@ -146,7 +146,7 @@ Value m_cell_visible_p(Value a, Value b) {
 
 Value m_set_content_no_flicker(Value list, Value key) {
     TableObject* t = self_table();
-    t->set_content_no_flicker(list, is_true_value(key) ? key : symbol_value(tsym.car));
+    t->set_content_no_flicker(list, is_true_value(key) ? key : symbol_value(table_syms.car));
     return no_value;
 }
 
@@ -238,7 +238,7 @@ Value m_set_cell_properties(Value list) {
 }
 
 void intern_table_symbols() {
-    TableSymbols& s = tsym;
+    TableSymbols& s = table_syms;
     auto none = [](const char* name) { return define_global(name, no_value); };
     // The property keys are keywords: each its own value.
     auto keyword = [](const char* name) { return intern_keyword(name); };

@@ -263,6 +263,6 @@ struct TableSymbols {
         paint_cell, draggable_cells_p, init_header, print_header, print_footer, finalize_print, scroll_window, car,
         show_cell_selection, select;
 };
-extern TableSymbols tsym;
+extern TableSymbols table_syms;
 
 }  // namespace tolvar

@@ -133,7 +133,7 @@ void TableObject::paint_cells(int32_t c0, int32_t r0, int32_t c1, int32_t r1) {
     if (c0 > c1 || r0 > r1 || r0 < 0) return;
     if (!two_dimensional && (c0 > 0 || c1 < 0)) return;
     TreeWalk walk;
-    RootedValue painter(value_in_object_context(language_object, tsym.paint_cell));
+    RootedValue painter(value_in_object_context(language_object, table_syms.paint_cell));
     RootedValue rows(content_row(r0));
     RootedValue cell_plist_rows(cell_properties == nil ? nil : cell_properties_at(r0));
     RootedValue row_plists(row_properties == nil ? nil : row_properties_at(r0));
@@ -160,12 +160,12 @@ void TableObject::paint_cells(int32_t c0, int32_t r0, int32_t c1, int32_t r1) {
                 p.global = kept_global;
                 value = car(cells);
                 Value found;
-                if (p.find(tsym.kw_string, found) && found != nil) value = apply_value(found, static_cast<Value>(value));
-                if (p.find(tsym.kw_color, found) && found != nil) fill_rect_with_color(rect, symbolic_color(found, nil));
-                RGBForeColor(p.find(tsym.kw_color_fore, found) && found != nil ? symbolic_color(found, nil)
+                if (p.find(table_syms.kw_string, found) && found != nil) value = apply_value(found, static_cast<Value>(value));
+                if (p.find(table_syms.kw_color, found) && found != nil) fill_rect_with_color(rect, symbolic_color(found, nil));
+                RGBForeColor(p.find(table_syms.kw_color_fore, found) && found != nil ? symbolic_color(found, nil)
                                                                                  : window_fore_color);
                 std::optional<PortFont> font;
-                if (p.find(tsym.kw_font, found) && found != nil) font.emplace(this, symbolic_font(found));
+                if (p.find(table_syms.kw_font, found) && found != nil) font.emplace(this, symbolic_font(found));
                 send_to_object(language_object, painter, static_cast<Value>(value), make_fixnum(c), make_fixnum(r));
                 if (!window_alive(this)) return;
             }
@@ -185,13 +185,13 @@ void TableObject::draw_cell(Value cell_value, int16_t column, int32_t row, const
     CellPlists p = cell_plists(this, column, row);
     Value found;
     auto flag = [&](Value key, bool fallback) { return p.find(key, found) ? is_true_value(found) : fallback; };
-    bool top = flag(tsym.kw_top_border_p, false), bottom = flag(tsym.kw_bottom_border_p, false);
-    bool left = flag(tsym.kw_left_border_p, false), right = flag(tsym.kw_right_border_p, false);
+    bool top = flag(table_syms.kw_top_border_p, false), bottom = flag(table_syms.kw_bottom_border_p, false);
+    bool left = flag(table_syms.kw_left_border_p, false), right = flag(table_syms.kw_right_border_p, false);
     if (value != nil) {
         int16_t align = 0;
-        if (p.find(tsym.kw_alignment, found) && found != nil) align = static_cast<int16_t>(symbolic_alignment(found) & 0xFFFF);
-        bool single_line = flag(tsym.kw_single_line_p, true);
-        int16_t margin = p.find(tsym.kw_left_margin, found) && found != nil ? static_cast<int16_t>(found & 0xFFFF) : 3;
+        if (p.find(table_syms.kw_alignment, found) && found != nil) align = static_cast<int16_t>(symbolic_alignment(found) & 0xFFFF);
+        bool single_line = flag(table_syms.kw_single_line_p, true);
+        int16_t margin = p.find(table_syms.kw_left_margin, found) && found != nil ? static_cast<int16_t>(found & 0xFFFF) : 3;
         RECT text = rect;
         // Text flows into the empty cells beside it, within its band: the
         // title columns or the scrolled ones shown.

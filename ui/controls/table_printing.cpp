@@ -79,11 +79,11 @@ int32_t band_end(TableObject* t, int32_t width) {
     }
     if (t->column_properties != nil) {
         while (last < t->column_count && first < last &&
-               holds(element_at(t->column_properties, last + 1), tsym.kw_unbreakable_p)) {
+               holds(element_at(t->column_properties, last + 1), table_syms.kw_unbreakable_p)) {
             --last;
         }
         for (int32_t i = first + 1; i <= last; ++i) {
-            if (holds(element_at(t->column_properties, i), tsym.kw_page_break_p)) {
+            if (holds(element_at(t->column_properties, i), table_syms.kw_page_break_p)) {
                 last = i - 1;
                 break;
             }
@@ -101,9 +101,9 @@ int32_t page_end(TableObject* t, int32_t height) {
             Value tail = t->row_properties_at(r);
             return is_pair(tail) && holds(car(tail), key);
         };
-        while (last < t->row_count && first < last && row_holds(last + 1, tsym.kw_unbreakable_p)) --last;
+        while (last < t->row_count && first < last && row_holds(last + 1, table_syms.kw_unbreakable_p)) --last;
         for (int32_t i = first + 1; i <= last; ++i) {
-            if (row_holds(i, tsym.kw_page_break_p)) {
+            if (row_holds(i, table_syms.kw_page_break_p)) {
                 last = i - 1;
                 break;
             }

@@ -110,7 +110,7 @@ void TableObject::hilite_cell(int32_t column, int32_t row, bool now, bool on) {
     TreeWalk walk;
     for (int32_t k = first; k <= last; ++k) {
         if (now || !offscreen_owner) {
-            send_to_object(language_object, tsym.show_cell_selection, make_fixnum(k), make_fixnum(row), truth(on));
+            send_to_object(language_object, table_syms.show_cell_selection, make_fixnum(k), make_fixnum(row), truth(on));
             if (!window_alive(this)) return;
         } else {
             RECT r = cell_rect(k, row);
