@@ -351,6 +351,8 @@ static Value m_after_paint() {
     return no_value;
 }
 
+const RECT& current_paint_rect() { return paint_rect; }
+
 static Value m_get_update_rect(Value key) { return rect_select(paint_rect, key); }
 
 void register_painting_methods(Value window_class) {
