@@ -1,8 +1,9 @@
 // A table printed page by page through the printer stand-in: the hooks
 // around each page, the cells each page takes (title rows and columns
 // repeated, breaks, unbreakable rows and columns, column bands), where the
-// rows land on the page, a page that cannot start, and a throw out of a
-// hook with the screen's port and the table's geometry put back.
+// rows land on the page, a page that cannot start, a throw out of a hook
+// with the screen's port and the table's geometry put back, and a window
+// destroyed by a hook, the painter or its paint.
 #include <cstring>
 #include <string>
 
