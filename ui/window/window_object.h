@@ -29,6 +29,17 @@ namespace tolvar {
 
 class OffscreenWorld;
 
+// Where a view's native window lies, as last read from Windows: the origin
+// of its client area in its system window's client coordinates, and its
+// outer rectangle (frame and scroll bars included) in its own client
+// coordinates. Good while the serial is that of the last move of a native
+// window of the tree (window_coordinates.h).
+struct NativePlace {
+    uint32_t serial = 0;  // 0: never read
+    POINT in_system{0, 0};
+    RECT outer{0, 0, 0, 0};
+};
+
 class WindowObject : public GraphicObject {
 public:
     // The tree links and the values start empty, can_double_click set;
@@ -173,6 +184,7 @@ public:
     OffscreenWorld* drawing_offscreen = nullptr;
     POINT origin_offset{0, 0};            // added to the drawing origin while rendered elsewhere
     HWND hwnd = nullptr;
+    mutable NativePlace native_place;     // read through window_native_place
     int16_t offscreen_level = 0;
     int16_t scroll_h = 0;
     int16_t zoom_factor = 1;
