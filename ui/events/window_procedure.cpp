@@ -136,7 +136,11 @@ LRESULT dispatch_window_message(WNDPROC default_proc, HWND hwnd, UINT message, W
 LRESULT common_window_proc(WNDPROC default_proc, HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     // A window destroyed by what a message runs stays readable to the end.
     TreeWalk walk;
-    return callback_entry<LRESULT>(0, [&] { return dispatch_window_message(default_proc, hwnd, message, wparam, lparam); });
+    LRESULT r =
+        callback_entry<LRESULT>(0, [&] { return dispatch_window_message(default_proc, hwnd, message, wparam, lparam); });
+    // Its properties go with the native window.
+    if (message == WM_NCDESTROY) forget_native_window(hwnd);
+    return r;
 }
 
 LRESULT CALLBACK blotter_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {

@@ -223,9 +223,13 @@ Value tell(WindowObject* w, Value selector, A... arguments) {
     return send_to_object_protected(w->language_object, selector, arguments...);
 }
 
-// The window property that links a native window to its object.
+// The window property that links a native window to its object, set and
+// removed through these, which keep a copy that the lookup reads.
 constexpr const char* WINDOW_PROPERTY = "TolvarObjectHI";
 void attach_window_object(HWND hwnd, WindowObject* window);
+void detach_window_object(HWND hwnd);
+// A native window destroyed (WM_NCDESTROY): its handle may name another.
+void forget_native_window(HWND hwnd);
 // Null for a native window without attached object.
 WindowObject* window_object_of_hwnd(HWND hwnd);
 
