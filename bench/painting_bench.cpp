@@ -222,8 +222,8 @@ void window_paints() {
     const int n = 40;
     double direct = per_second(n, [&](int) { direct_paint(w->hwnd, grid, all, brushes); });
     report("paint of a window with 200 views", per_second(n, [&](int) { paint_rect("sys", w, all); }), direct);
-    // Without the image's invalidation: only the system window is
-    // invalidated, as Windows does when it uncovers it.
+    // The painting of the tree alone: the system window invalidated by
+    // Windows, without its children, and not by the image's inval-rect.
     double tree_alone = per_second(n, [&](int) {
         RedrawWindow(w->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_NOCHILDREN);
         UpdateWindow(w->hwnd);
