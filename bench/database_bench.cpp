@@ -1,5 +1,8 @@
 // Record databases from the language, in a scratch folder: adding 10,000
-// records of 16 bytes and writing them back with one update; adding 100,000
+// records of 16 bytes and writing them back with one update; 1,000
+// put-record-number over 100 ids of that database, each written back at
+// once (the first hundred added, then changed in place or moved to the end
+// as the numbers grow to 4 bytes); adding 100,000
 // in ten batches of 10,000, each written back and its handles released (at
 // most 32,767 handles live at once); 100,000 lookups by id over 10,000 ids;
 // 100,000 size queries through record values; closing and opening the
@@ -33,6 +36,8 @@ const char* const definitions = R"(
       (update-database _db)
       (release-batch _db _from (+ _from 10000))
       (set! _from (+ _from 10000)))))
+(define (put-numbers _db _n)
+  (let ((_i 0)) (while (< _i _n) (put-record-number (* _i 1000) "NUMB" (modulo _i 100) _db) (set! _i (+ _i 1)))))
 (define (lookups _db _n)
   (let ((_i 0)) (repeat _n (get-record "DATA" _i _db nil) (set! _i (+ _i 1)) (if (= _i 10000) (set! _i 0)))))
 (define records (make-vector 10000 nil))
@@ -53,6 +58,7 @@ const Phase phases[] = {
     {"add 10,000, one update", R"((create-database-subr "small.db" "TOLV" "BNCH")
                                   (define small (tolvar-open-database "small.db" 2)))",
      "(begin (add-batch small 0 10000) (update-database small))", 1e4},
+    {"1,000 numbers, each written", "", "(put-numbers small 1000)", 1e3},
     {"add 100,000, ten updates", R"((create-database-subr "large.db" "TOLV" "BNCH")
                                     (define large (tolvar-open-database "large.db" 2)))",
      "(add-in-batches large 100000)", 1e5},

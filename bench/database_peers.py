@@ -5,9 +5,12 @@
 
 Runs the same keyed inserts and lookups in SQLite (Debian's library, through
 Python's sqlite3 module): one file, one table keyed by (type, id), 16-byte
-values, no syncing of the file (the databases never sync either), one
-transaction where the database has one update (ten for the 100,000 rows,
-as the database writes its 100,000 records back in ten batches). "Through a
+values, one transaction where the database has one update (ten for the
+100,000 rows, as the database writes its 100,000 records back in ten
+batches; one a number for the numbers written one by one). SQLite keeps its
+rollback journal and flushes it and the file at each commit (synchronous
+FULL, journal_mode DELETE, its defaults), as the databases' write-backs
+flush their journal and file. "Through a
 record value" is a lookup by rowid, the key SQLite hands out as the database
 hands out handles. "Reopen" closes the connection and opens the file again,
 as far as the first query.
@@ -37,7 +40,8 @@ def sqlite_phases(folder):
     small = sqlite3.connect(os.path.join(folder, "small.sqlite"), isolation_level=None)
     large = sqlite3.connect(path, isolation_level=None)
     for c in (small, large):
-        c.execute("PRAGMA synchronous = OFF")
+        c.execute("PRAGMA synchronous = FULL")
+        c.execute("PRAGMA journal_mode = DELETE")
         c.execute("CREATE TABLE records (type TEXT, id INTEGER, data BLOB, PRIMARY KEY (type, id))")
 
     def add(c, start, end):
@@ -68,6 +72,12 @@ def sqlite_phases(folder):
 
     figures = {}
     figures["add 10,000, one update"] = timed(lambda: add(small, 0, 10000))
+
+    def put_numbers():
+        for i in range(1000):
+            small.execute("INSERT OR REPLACE INTO records VALUES ('NUMB', ?, ?)", (i % 100, i * 1000))
+
+    figures["1,000 numbers, each written"] = timed(put_numbers)
     figures["add 100,000, ten updates"] = timed(add_large)
     figures["lookup by id"] = timed(lookups)
     rowids = [row[0] for row in large.execute("SELECT rowid FROM records WHERE id < 10000 ORDER BY id")]

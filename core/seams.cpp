@@ -26,6 +26,7 @@ static uint32_t platform_file_write(void* file, const void* bytes, uint32_t coun
     return written;
 }
 static bool platform_file_set_end(void* file) { return SetEndOfFile(static_cast<HANDLE>(file)) != 0; }
+static bool platform_file_flush(void* file) { return FlushFileBuffers(static_cast<HANDLE>(file)) != 0; }
 [[noreturn]] static void platform_exit_process(int code) { ExitProcess(static_cast<UINT>(code)); }
 
 static void nothing() {}
@@ -47,6 +48,7 @@ int (*modal_alert)(int, const char* const[4]) = nullptr;
 void (*exit_process)(int) = platform_exit_process;
 uint32_t (*file_write)(void*, const void*, uint32_t) = platform_file_write;
 bool (*file_set_end)(void*) = platform_file_set_end;
+bool (*file_flush)(void*) = platform_file_flush;
 
 void (*show_watch_cursor)() = nothing;
 void (*show_arrow_cursor)() = nothing;

@@ -32,10 +32,13 @@ extern int (*modal_alert)(int dialog_id, const char* const params[4]);
 extern void (*exit_process)(int code);
 
 // Writes to open files (WriteFile at the file's position; SetEndOfFile at
-// it). file_write answers the bytes written; a failure leaves its reason in
-// GetLastError. A test replaces them to make writes fail part-way.
+// it; FlushFileBuffers, which answers once what was written is on the
+// disk). file_write answers the bytes written; a failure leaves its reason
+// in GetLastError. A test replaces them to make writes fail part-way, or to
+// end the process at one of them.
 extern uint32_t (*file_write)(void* file, const void* bytes, uint32_t count);
 extern bool (*file_set_end)(void* file);
+extern bool (*file_flush)(void* file);
 
 // Services of the layers above. Defaults: nothing is shown, pumped or
 // released; an alert answers 1, its first button; no object has a window;

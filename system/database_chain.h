@@ -2,11 +2,14 @@
 // OS file, loading record data and writing databases back. Other code uses
 // databases.h.
 //
-// Every write to a database's file is all or nothing: the writes are
-// gathered and made as one (FileRewrite), or, for compaction, made into a
-// new file put in place of the old; after a failure the file holds its old
+// Every write to a database's file is all or nothing, also when the program
+// dies in the middle of it: the writes are gathered and made as one, under
+// the file's rollback journal (FileRewrite), or, for compaction, made into
+// a new file beside the old (its path followed by "-compacting") put in
+// place of the old when whole; after a failure the file holds its old
 // content, the map in memory is unchanged and its changes still marked, so
-// that a later write can succeed.
+// that a later write can succeed. Opening a database undoes what a dead
+// program left half made.
 #pragma once
 
 #include <cstdint>
@@ -93,6 +96,11 @@ Handle database_load_record(DatabaseFile* db, RecordPlace p, bool no_load);
 // be made and fall_back is set it answers false and raises nothing (the
 // caller writes back as usual); otherwise it raises.
 bool compact_database_file(DatabaseFile* db, bool fall_back);
+
+// The new file of a compaction of the database at the full path, and its
+// removal (when a compaction did not finish).
+std::string compaction_file_path(const std::string& path);
+void remove_unfinished_compaction(const std::string& path);
 
 // While compaction waits on its alert: the database and its path.
 extern DatabaseFile* alert_database;

@@ -2,8 +2,10 @@
 // The live records go, in the order of their data, one behind the other
 // from the start of the data area, then the changed records and those
 // without data from their handles, then the map. It is all made in a new
-// file beside the old one, which takes the old one's place only when whole:
-// until then the database and its file are as they were.
+// file beside the old one (compaction_file_path), flushed to the disk, which
+// takes the old one's place only when whole: until then the database and
+// its file are as they were. A new file that a dead program left is removed
+// when the database is opened next.
 #include <windows.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include "system/database_chain.h"
 #include "system/database_format.h"
 #include "system/file_errors.h"
+#include "system/file_journal.h"
 #include "core/seams.h"
 
 namespace tolvar {
@@ -67,21 +70,13 @@ void report_overlap(DatabaseFile* db) {
     }
 }
 
-std::string directory_of(const std::string& path) {
-    size_t slash = path.find_last_of("\\/");
-    if (slash != std::string::npos) return path.substr(0, slash + 1);
-    if (path.size() >= 2 && path[1] == ':') return path.substr(0, 2);
-    return ".";
-}
-
 // The new file, removed again unless it is kept.
 class NewFile {
 public:
     bool make(const std::string& beside) {
-        char name[MAX_PATH];
-        if (!GetTempFileNameA(directory_of(beside).c_str(), "tvd", 0, name)) return false;
-        path_ = name;
-        file_ = os_file_open(name, true, false);
+        path_ = compaction_file_path(beside);
+        file_ = os_file_open(path_.c_str(), true, true);
+        if (!file_) path_.clear();  // what is there is not ours
         return file_ != nullptr;
     }
     ~NewFile() {
@@ -127,6 +122,8 @@ Failure write_compacted(DatabaseFile* db, NewFile& out, const MapImage& next, co
                         const std::vector<uint32_t>& old_offsets, const std::vector<BackRecord>& back) {
     OsFile* old_file = database_try_open_os_file(db);
     if (!old_file) return {Failure::READ};
+    // The records are copied from the file's own content.
+    if (int error = recover_file_journal(db->path, old_file)) return {Failure::PLATFORM, error};
     uint8_t block[DATA_AREA];
     if (!os_file_read_at(old_file, 0, block, DATA_AREA)) return {Failure::READ};
     write_resource_header(block, next.header);
@@ -155,7 +152,8 @@ Failure write_compacted(DatabaseFile* db, NewFile& out, const MapImage& next, co
     FILETIME made;
     if (GetFileTime(static_cast<HANDLE>(old_file->handle), &made, nullptr, nullptr))
         SetFileTime(static_cast<HANDLE>(out.file()->handle), &made, nullptr, nullptr);
-    if (!out.close()) return {Failure::WRITE};
+    // On the disk before it takes the old one's place.
+    if (!os_file_flush(out.file()) || !out.close()) return {Failure::WRITE};
     return {};
 }
 
@@ -184,6 +182,10 @@ Failure replace_file(DatabaseFile* db, NewFile& out) {
 }
 
 }  // namespace
+
+std::string compaction_file_path(const std::string& path) { return path + "-compacting"; }
+
+void remove_unfinished_compaction(const std::string& path) { os_file_delete(compaction_file_path(path).c_str()); }
 
 bool compact_database_file(DatabaseFile* db, bool fall_back) {
     Failure failure;

@@ -18,6 +18,7 @@
 #include "system/database_format.h"
 #include "system/databases.h"
 #include "system/file_errors.h"
+#include "system/file_journal.h"
 #include "system/file_rewrite.h"
 #include "system/pathnames.h"
 #include "system/resource_manager.h"
@@ -83,6 +84,9 @@ OsFile* database_open_os_file(DatabaseFile* db) {
 
 bool is_database_file(const char* path) {
     if (res_file_exists(path)) return false;
+    // Judged by its own content: a write-back the program did not live
+    // through is undone first.
+    if (recover_file_journal(os_canonical_path(path)) != 0) return false;
     OsFile* file = os_file_open(path, false, false);
     if (!file) return false;
     uint8_t first[HEADER_SIZE];
@@ -122,7 +126,7 @@ void write_empty_database(Value pathname, ResType creator, ResType type) {
     // database would lose them.
     if (open_database_at(path)) raise_error(ERR_FILE_BUSY, pathname);
     std::unique_ptr<OsFile, bool (*)(OsFile*)> file(open_file_by_pathname(pathname, 2, false), os_file_close);
-    FileRewrite rewrite(file.get());
+    FileRewrite rewrite(file.get(), os_canonical_path(path.c_str()));
     rewrite.write(0, empty_database_bytes(creator, type));
     rewrite.set_size(EMPTY_FILE_SIZE);
     if (!rewrite.commit()) raise_error(ERR_DISK_FULL, nil);
@@ -303,6 +307,13 @@ DatabaseFile* open_database(Value pathname, uint8_t mode) {
         return open;
     }
     database_close_os_file();
+    // The file's own state comes back before it is read, also for reading
+    // only: a write-back the program did not live through is undone (a file
+    // that cannot be written then cannot be opened), and the new file of a
+    // compaction it did not finish is removed.
+    std::string full_path = os_canonical_path(path.c_str());
+    if (int error = recover_file_journal(full_path)) raise_os_file_error(pathname, error);
+    remove_unfinished_compaction(full_path);
     OsFile* file = open_file_by_pathname(pathname, mode, false);
     MapImage image = read_checked_map(file);
     image.attributes &= ~(MAP_CHANGED | MAP_PACK);
@@ -319,7 +330,7 @@ DatabaseFile* open_database(Value pathname, uint8_t mode) {
     // Opened again by this path whenever it becomes the holder: a full one,
     // so that a change of the current directory (a file dialog's) does not
     // make it name another file.
-    db->path = os_canonical_path(path.c_str());
+    db->path = std::move(full_path);
     db->file = file;
     os_file_holder = db;
     // A failed preload (or a handle table that cannot grow) takes back
@@ -454,7 +465,7 @@ void write_map(FileRewrite& rewrite, MapImage& map) {
 
 void write_back(DatabaseFile* db) {
     MapImage next = db->map.image();
-    FileRewrite rewrite(database_open_os_file(db));
+    FileRewrite rewrite(database_open_os_file(db), db->path);
     std::vector<Handle> repurge;
     for (uint32_t t = 0; t < next.types.size(); ++t) {
         for (uint32_t i = 0; i < next.types[t].references.size(); ++i) place_record(next, {t, i}, rewrite, repurge);
@@ -492,7 +503,7 @@ void database_compact(DatabaseFile* db) {
 void database_write_record(DatabaseFile* db, RecordPlace p) {
     if (!database_writable(db) || !(db->map.reference(p).attributes & REC_CHANGED)) return;
     MapImage next = db->map.image();
-    FileRewrite rewrite(database_open_os_file(db));
+    FileRewrite rewrite(database_open_os_file(db), db->path);
     std::vector<Handle> repurge;
     uint32_t map_offset = next.header.map_offset;
     place_record(next, p, rewrite, repurge);

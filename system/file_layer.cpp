@@ -206,6 +206,13 @@ bool os_file_set_eof(OsFile* file, uint32_t position) {
     return false;
 }
 
+bool os_file_flush(OsFile* file) {
+    SetLastError(0);
+    if (seam::file_flush(file->handle)) return true;
+    note_platform_failure();
+    return false;
+}
+
 FileIdentity os_file_identity(OsFile* file) {
     BY_HANDLE_FILE_INFORMATION info;
     if (!file || !GetFileInformationByHandle(handle_of(file), &info)) return {};

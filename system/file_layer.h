@@ -58,6 +58,8 @@ int32_t os_file_seek(OsFile* file, uint32_t position);                    // the
 int32_t os_file_tell(OsFile* file);                                       // -1 on failure
 int32_t os_file_size(OsFile* file);  // -1 on failure, and for files of 2 GB or more
 bool os_file_set_eof(OsFile* file, uint32_t position);
+// Answers once everything written to the file is on the disk.
+bool os_file_flush(OsFile* file);
 
 // Which file an open file is: its volume's serial number and its index on
 // the volume. Two paths name one file when their identities are equal,

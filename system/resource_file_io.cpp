@@ -95,7 +95,7 @@ int16_t write_back_res_file(ResourceFile& file) {
     if ((attributes & MAP_READ_ONLY) || !(attributes & MAP_CHANGED)) return noErr;
     try {
         ResourceMap next = file.map;
-        FileRewrite rewrite(file.file);
+        FileRewrite rewrite(file.file, file.path);
         for (uint32_t t = 0; t < next.type_count(); ++t) {
             for (uint32_t i = 0; i < next.resource_count(t); ++i) {
                 uint32_t ref = next.reference(t, i);
@@ -117,7 +117,7 @@ int16_t write_back_res_file(ResourceFile& file) {
 int16_t write_resource_now(ResourceFile& file, uint32_t ref) {
     try {
         ResourceMap next = file.map;
-        FileRewrite rewrite(file.file);
+        FileRewrite rewrite(file.file, file.path);
         uint32_t map_offset = next.header().map_offset;
         if (int16_t error = place_record(file, next, ref, rewrite)) return error;
         // A record that went where the map was is followed by the map at

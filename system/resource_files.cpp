@@ -7,6 +7,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "system/file_journal.h"
 #include "system/mac_errors.h"
 #include "system/pathnames.h"
 #include "system/reference_numbers.h"
@@ -114,6 +115,12 @@ int16_t OpenResFile(const uint8_t* counted_path) {
         return -1;
     }
     f->path = std::move(canonical);
+    // A write-back the program did not live through is undone before the
+    // file is read (a file that cannot be written then cannot be opened).
+    if (recover_file_journal(f->path) != 0) {
+        res_error = bdNamErr;
+        return -1;
+    }
     f->file = os_file_open(path, true, false);
     if (!f->file) f->file = os_file_open(path, false, false);
     if (!f->file) {
