@@ -98,11 +98,21 @@ public:
     }
     uint32_t hops() const { return hops_; }
     void rewind(uint32_t hops) { hops_ = hops; }
+    uint32_t limit() const { return limit_; }
 
 private:
     uint32_t hops_ = 0;
     uint32_t limit_;
 };
+
+// The boxes of clause frames that have ended. When a clause try's frame
+// ends nothing refers to its box any more: every older slot bound to a term
+// of the frame is undone by the trail or, when the query succeeds, given
+// the instantiated term; its own slots and goal records go with it. Its box
+// then serves a later frame, until the next collection, which frees it.
+Value reuse_environment_box(FunctionFrame* frame);
+void keep_environment_box(Value box);
+void forget_environment_boxes();
 
 // The environment of the clause being tried. It is boxed only when a
 // binding or the clause's body needs it; until then terms read in it carry
@@ -114,7 +124,7 @@ struct ClauseEnvironment {
     Value* box;  // the lisp-stack word that keeps the box once made, nil before
 
     Value value() {
-        if (*box == nil) *box = make_environment(frame);
+        if (*box == nil) *box = reuse_environment_box(frame);
         return *box;
     }
 };
@@ -146,38 +156,5 @@ inline Value* dereference(Value& term, Value& env, BindingPath& path, const Clau
     }
     return nullptr;
 }
-
-// The first of a goal's arguments as the clauses tried for the goal meet
-// it, dereferenced once, when a clause first needs it: a failed try undoes
-// its bindings, so every try meets the same term.
-class FirstArgument {
-public:
-    FirstArgument(Value goal_arguments, Value goal_env) : arguments_(goal_arguments), env_(goal_env) {}
-
-    // False when unifying the clause's head arguments with the goal's would
-    // fail at the first arguments before binding anything: an atomic term
-    // of the head against a list, or against an atomic term of another
-    // word that cannot be equal? to it.
-    bool may_unify(Value clause_arguments) {
-        if (!is_pair(clause_arguments)) return true;
-        Value a = car(clause_arguments);
-        if (is_variable(a) || is_pair(a)) return true;
-        if (term_ == 0) dereference_term();
-        if (term_ == no_value || a == term_) return true;
-        return !is_pair(term_) && !(is_immediate(a) && is_immediate(term_));
-    }
-
-private:
-    void dereference_term() {
-        term_ = no_value;
-        if (!is_pair(arguments_)) return;
-        Value term = car(arguments_), env = env_;
-        BindingPath path;
-        if (!dereference(term, env, path, nullptr)) term_ = term;
-    }
-
-    Value arguments_, env_;
-    Value term_ = 0;  // 0 until dereferenced; no_value when unbound
-};
 
 }  // namespace tolvar

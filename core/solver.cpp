@@ -8,6 +8,7 @@
 #include "core/solver.h"
 
 #include "core/calls.h"
+#include "core/collector.h"
 #include "core/event_poll.h"
 #include "core/instantiation.h"
 #include "core/native_stack.h"
@@ -28,7 +29,7 @@ struct Record {
 };
 static_assert(sizeof(Record) == 3 * sizeof(Value));
 
-const Record* push_record(Value goals, Value env, const Record* next) {
+[[gnu::always_inline]] inline const Record* push_record(Value goals, Value env, const Record* next) {
     reserve_lisp_stack(3);
     Value* r = lisp_stack_top;
     r[0] = goals;
@@ -72,7 +73,7 @@ Value clauses_of(Value predicate) { return make_value(T_LIST, payload_of(predica
 
 Value predicate_named(Value head) {
     if (is_symbol(head)) {
-        Value v = symbol_value(head);
+        Value v = self == no_current_object ? symbol_global_value(head) : symbol_value(head);
         return tag_of(v) == T_PREDICATE ? v : nil;
     }
     return tag_of(head) == T_PREDICATE ? head : nil;
@@ -113,10 +114,18 @@ void settle_answer(const Record* r) {
     }
 }
 
+// Boxes kept since the collection they are valid until.
+constexpr size_t KEPT_BOXES = 4096;
+Value kept_boxes[KEPT_BOXES];
+size_t kept_box_count = 0;
+uint32_t kept_since = 0;
+
 // Inline: a clause try's frame lies in the native frame of the solve that
 // makes it, so that each goal of the search costs one native frame.
+// With first, the goal's first argument followed (both sides are lists of
+// arguments).
 [[gnu::always_inline]] inline bool try_clause(uint32_t slots, Value clause_side, Value body, Value goal_side, Value goal_env,
-                                              const Record* next) {
+                                              const Record* next, FirstArgument* first = nullptr) {
     check_native_stack();
     SolverFrame frame;
     Value* box = lisp_stack_top;
@@ -125,9 +134,12 @@ void settle_answer(const Record* r) {
     frame.slot_base = box + 1;
     frame.link();
     ClauseEnvironment clause{&frame, box};
-    bool ok = prolog_unify(clause_side, CLAUSE_ENVIRONMENT, goal_side, goal_env, &clause);
+    bool ok = first && is_pair(clause_side) && is_pair(goal_side)
+                  ? prolog_unify_head(clause_side, goal_side, goal_env, clause, first->followed())
+                  : prolog_unify(clause_side, CLAUSE_ENVIRONMENT, goal_side, goal_env, &clause);
     if (ok) ok = solve(is_pair(body) ? push_record(body, clause.value(), next) : next);
     frame.committed = ok;
+    if (*box != nil) keep_environment_box(*box);
     return ok;
 }
 
@@ -149,7 +161,7 @@ bool solve_predicate(Value predicate, Value forms, Value env, const Record* next
         Value sides = clause_arguments(clause);
         if (!first.may_unify(sides)) continue;
         try {
-            if (try_clause(clause_slots(clause), sides, clause_body(clause), arguments, env, next)) {
+            if (try_clause(clause_slots(clause), sides, clause_body(clause), arguments, env, next, &first)) {
                 return true;
             }
         } catch (const CutClass&) {
@@ -287,6 +299,25 @@ Value predicate_goal(Value predicate, uint32_t arguments, uint32_t mode, Value f
 }
 
 }  // namespace
+
+Value reuse_environment_box(FunctionFrame* frame) {
+    if (kept_box_count == 0 || kept_since != collection_count) return make_environment(frame);
+    Value box = kept_boxes[--kept_box_count];
+    Cell* c = cell_of(box);
+    c->word0 = RAW_WORD_HEADER | frame->serial;
+    c->word1 = reinterpret_cast<uint32_t>(frame);
+    return box;
+}
+
+void keep_environment_box(Value box) {
+    if (kept_since != collection_count) {
+        kept_since = collection_count;
+        kept_box_count = 0;
+    }
+    if (kept_box_count < KEPT_BOXES) kept_boxes[kept_box_count++] = box;
+}
+
+void forget_environment_boxes() { kept_box_count = 0; }
 
 Value prolog_eval_args(Value arguments) {
     if (!is_pair(arguments)) return is_variable(arguments) ? arguments : eval(arguments);
