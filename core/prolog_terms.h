@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+#include "core/clause_cells.h"
 #include "core/errors.h"
 #include "core/frames.h"
 #include "core/function_header.h"
@@ -105,15 +106,6 @@ private:
     uint32_t limit_;
 };
 
-// The boxes of clause frames that have ended. When a clause try's frame
-// ends nothing refers to its box any more: every older slot bound to a term
-// of the frame is undone by the trail or, when the query succeeds, given
-// the instantiated term; its own slots and goal records go with it. Its box
-// then serves a later frame, until the next collection, which frees it.
-Value reuse_environment_box(FunctionFrame* frame);
-void keep_environment_box(Value box);
-void forget_environment_boxes();
-
 // The environment of the clause being tried. It is boxed only when a
 // binding or the clause's body needs it; until then terms read in it carry
 // the word CLAUSE_ENVIRONMENT in place of an environment.
@@ -124,7 +116,7 @@ struct ClauseEnvironment {
     Value* box;  // the lisp-stack word that keeps the box once made, nil before
 
     Value value() {
-        if (*box == nil) *box = reuse_environment_box(frame);
+        if (*box == nil) *box = make_clause_cell(T_LONG, RAW_WORD_HEADER | frame->serial, reinterpret_cast<uint32_t>(frame));
         return *box;
     }
 };

@@ -8,7 +8,6 @@
 #include "core/solver.h"
 
 #include "core/calls.h"
-#include "core/collector.h"
 #include "core/event_poll.h"
 #include "core/instantiation.h"
 #include "core/native_stack.h"
@@ -101,7 +100,9 @@ bool solve(const Record* r);
 // The answer: the template's variables bound to structured terms take the
 // instantiated terms; so does every slot older than the query that it bound
 // to a term of a younger frame, while that frame still exists (a younger
-// frame's slots lie above an older one's on the lisp stack).
+// frame's slots lie above an older one's on the lisp stack). One it bound to
+// a term of an older frame keeps the Molecule, in a cell of its own: the
+// cells of the clause tries are taken back as their frames end.
 void settle_answer(const Record* r) {
     instantiate_variables_of(r->goals, r->env);
     Solve* s = current_solve;
@@ -111,14 +112,9 @@ void settle_answer(const Record* r) {
         if (slot >= s->lisp_floor || !is_molecule(v)) continue;
         FunctionFrame* f = environment_frame(cdr(v));
         if (f && f->slot_base > slot) *slot = prolog_instantiate(car(v), cdr(v));
+        else *slot = make_molecule(car(v), cdr(v));
     }
 }
-
-// Boxes kept since the collection they are valid until.
-constexpr size_t KEPT_BOXES = 4096;
-Value kept_boxes[KEPT_BOXES];
-size_t kept_box_count = 0;
-uint32_t kept_since = 0;
 
 // Inline: a clause try's frame lies in the native frame of the solve that
 // makes it, so that each goal of the search costs one native frame.
@@ -127,6 +123,7 @@ uint32_t kept_since = 0;
 [[gnu::always_inline]] inline bool try_clause(uint32_t slots, Value clause_side, Value body, Value goal_side, Value goal_env,
                                               const Record* next, FirstArgument* first = nullptr) {
     check_native_stack();
+    ClauseCellsMark cells;
     SolverFrame frame;
     Value* box = lisp_stack_top;
     push_locals(slots + 1);
@@ -139,7 +136,6 @@ uint32_t kept_since = 0;
                   : prolog_unify(clause_side, CLAUSE_ENVIRONMENT, goal_side, goal_env, &clause);
     if (ok) ok = solve(is_pair(body) ? push_record(body, clause.value(), next) : next);
     frame.committed = ok;
-    if (*box != nil) keep_environment_box(*box);
     return ok;
 }
 
@@ -299,25 +295,6 @@ Value predicate_goal(Value predicate, uint32_t arguments, uint32_t mode, Value f
 }
 
 }  // namespace
-
-Value reuse_environment_box(FunctionFrame* frame) {
-    if (kept_box_count == 0 || kept_since != collection_count) return make_environment(frame);
-    Value box = kept_boxes[--kept_box_count];
-    Cell* c = cell_of(box);
-    c->word0 = RAW_WORD_HEADER | frame->serial;
-    c->word1 = reinterpret_cast<uint32_t>(frame);
-    return box;
-}
-
-void keep_environment_box(Value box) {
-    if (kept_since != collection_count) {
-        kept_since = collection_count;
-        kept_box_count = 0;
-    }
-    if (kept_box_count < KEPT_BOXES) kept_boxes[kept_box_count++] = box;
-}
-
-void forget_environment_boxes() { kept_box_count = 0; }
 
 Value prolog_eval_args(Value arguments) {
     if (!is_pair(arguments)) return is_variable(arguments) ? arguments : eval(arguments);

@@ -79,7 +79,7 @@ Unification u;
             term = via;
         } else {
             if (env == CLAUSE_ENVIRONMENT) env = u.clause->value();
-            term = make_molecule(term, env);
+            term = make_clause_cell(T_MOLECULE, term, env);
         }
     }
     *slot = term;
