@@ -96,6 +96,7 @@ bool needs_evaluation(Value arguments) {
 }
 
 bool solve(const Record* r);
+bool solve_goals(Value goals, Value env, const Record* next);
 
 // The answer: the template's variables bound to structured terms take the
 // instantiated terms; so does every slot older than the query that it bound
@@ -134,7 +135,7 @@ void settle_answer(const Record* r) {
     bool ok = first && is_pair(clause_side) && is_pair(goal_side)
                   ? prolog_unify_head(clause_side, goal_side, goal_env, clause, first->followed())
                   : prolog_unify(clause_side, CLAUSE_ENVIRONMENT, goal_side, goal_env, &clause);
-    if (ok) ok = solve(is_pair(body) ? push_record(body, clause.value(), next) : next);
+    if (ok) ok = is_pair(body) ? solve_goals(body, clause.value(), next) : solve(next);
     frame.committed = ok;
     return ok;
 }
@@ -146,7 +147,7 @@ Value goal_arguments(Value forms, Value env) {
     return prolog_eval_args(forms);
 }
 
-bool solve_predicate(Value predicate, Value forms, Value env, const Record* next) {
+[[gnu::always_inline]] inline bool solve_predicate(Value predicate, Value forms, Value env, const Record* next) {
     Value arguments = goal_arguments(forms, env);
     push_checked(arguments);
     // A clause whose first argument cannot match is passed over before its
@@ -218,7 +219,7 @@ bool solve_language_goal(Value goal, Value env, const Record* next) {
     return ok;
 }
 
-bool solve_goal(Value goal, Value env, const Record* next) {
+[[gnu::always_inline]] inline bool solve_goal(Value goal, Value env, const Record* next) {
     Value head = form_first(goal);
     if (head == sym_cut || goal == sym_cut) return solve_cut(next);
     if (head == sym_clause) return solve_clause_goal(goal, env, next);
@@ -232,21 +233,29 @@ bool solve_goal(Value goal, Value env, const Record* next) {
 constexpr uint32_t GOALS_PER_CLOCK_READING = 64;
 uint32_t goals_to_clock_reading = 0;
 
-bool solve(const Record* r) {
+[[gnu::always_inline]] inline void poll_now_and_then() {
     if (goals_to_clock_reading-- == 0) {
         goals_to_clock_reading = GOALS_PER_CLOCK_READING;
         event_poll();
     }
+}
+
+bool solve(const Record* r) {
     if (r->next == nil) {
+        poll_now_and_then();
         settle_answer(r);
         return true;
     }
-    const Record* next = record_at(r->next);
-    Value goals = r->goals;
+    return solve_goals(r->goals, r->env, record_at(r->next));
+}
+
+// As solve of the record (goals env . next), without making it.
+bool solve_goals(Value goals, Value env, const Record* next) {
+    poll_now_and_then();
     if (!is_pair(goals)) return solve(next);
     KeepStackTop keep;
-    if (is_pair(cdr(goals))) next = push_record(cdr(goals), r->env, next);
-    return solve_goal(car(goals), r->env, next);
+    if (is_pair(cdr(goals))) next = push_record(cdr(goals), env, next);
+    return solve_goal(car(goals), env, next);
 }
 
 // Variables read at the top level name slots of the bottom frame, above

@@ -188,7 +188,7 @@ bool unify_clause_lists(Value a, Value b, Value eb, uint32_t hops);
     return outcome == UNIFIED;
 }
 
-bool unify_clause_lists(Value a, Value b, Value eb, uint32_t hops) {
+[[gnu::always_inline]] inline bool unify_clause_lists_here(Value a, Value b, Value eb, uint32_t hops) {
     for (;;) {
         if (!unify_clause_element(car(a), car(b), eb, hops)) return false;
         a = cdr(a);
@@ -198,10 +198,20 @@ bool unify_clause_lists(Value a, Value b, Value eb, uint32_t hops) {
     }
 }
 
+bool unify_clause_lists(Value a, Value b, Value eb, uint32_t hops) { return unify_clause_lists_here(a, b, eb, hops); }
+
+// An argument of the head: its lists are walked in place, and only theirs
+// that are lists again take a call.
+[[gnu::always_inline]] inline bool unify_clause_argument(Value a, Value b, Value eb, uint32_t hops) {
+    Outcome outcome = clause_step(a, b, eb, hops);
+    if (outcome == BOTH_LISTS) return unify_clause_lists_here(a, b, eb, hops);
+    return outcome == UNIFIED;
+}
+
 // The rest of a clause's head arguments against the rest of a goal's.
 [[gnu::always_inline]] inline bool unify_clause_arguments(Value a, Value b, Value eb) {
     while (is_pair(a) && is_pair(b)) {
-        if (!unify_clause_element(car(a), car(b), eb, 0)) return false;
+        if (!unify_clause_argument(car(a), car(b), eb, 0)) return false;
         a = cdr(a);
         b = cdr(b);
     }
@@ -259,10 +269,7 @@ bool prolog_unify_head(Value clause_arguments, Value goal_arguments, Value goal_
     } else {
         Outcome outcome = clause_meets(a, slot_a, first.term, first.env, first.slot, first.via);
         if (outcome == FAILED) return false;
-        if (outcome == BOTH_LISTS) {
-            check_native_stack();
-            if (!unify_clause_lists(a, first.term, first.env, first.hops)) return false;
-        }
+        if (outcome == BOTH_LISTS && !unify_clause_lists_here(a, first.term, first.env, first.hops)) return false;
     }
     return unify_clause_arguments(cdr(clause_arguments), cdr(goal_arguments), goal_env);
 }
