@@ -70,7 +70,7 @@ Value clause_arguments(Value clause) { return cdr(car(cdr(clause))); }
 Value clause_body(Value clause) { return cdr(cdr(clause)); }
 Value clauses_of(Value predicate) { return make_value(T_LIST, payload_of(predicate)); }
 
-Value predicate_named(Value head) {
+[[gnu::always_inline]] inline Value predicate_named(Value head) {
     if (is_symbol(head)) {
         Value v = self == no_current_object ? symbol_global_value(head) : symbol_value(head);
         return tag_of(v) == T_PREDICATE ? v : nil;
