@@ -33,6 +33,21 @@ struct CutClass {};
 inline bool is_variable(Value v) { return tag_of(v) == T_VARIABLE; }
 inline bool is_molecule(Value v) { return tag_of(v) == T_MOLECULE; }
 
+// The cell of a value of a known tag, found without masking the tag off:
+// a value carries no flag bits, so its word less the tag is its payload.
+template <uint32_t TAG>
+[[gnu::always_inline]] inline Cell* tagged_cell(Value v) {
+    return reinterpret_cast<Cell*>(cell_base + (v - (TAG << TAG_SHIFT)));
+}
+// car and cdr of a pair, a variable's lexical address, a Molecule's parts.
+[[gnu::always_inline]] inline Value pair_car(Value pair) { return tagged_cell<T_LIST>(pair)->word0 & ~WORD0_FLAGS; }
+[[gnu::always_inline]] inline Value pair_cdr(Value pair) { return tagged_cell<T_LIST>(pair)->word1; }
+[[gnu::always_inline]] inline uint32_t variable_address(Value variable) {
+    return payload_of(tagged_cell<T_VARIABLE>(variable)->word0);
+}
+[[gnu::always_inline]] inline Value molecule_term(Value m) { return tagged_cell<T_MOLECULE>(m)->word0 & ~WORD0_FLAGS; }
+[[gnu::always_inline]] inline Value molecule_env(Value m) { return tagged_cell<T_MOLECULE>(m)->word1; }
+
 // Tags whose different words are never equal?.
 inline bool is_immediate(Value v) {
     uint32_t tag = tag_of(v);
@@ -42,7 +57,9 @@ inline bool is_immediate(Value v) {
 inline Value make_environment(FunctionFrame* frame) {
     return make_box(T_LONG, RAW_WORD_HEADER | frame->serial, reinterpret_cast<uint32_t>(frame));
 }
-inline FunctionFrame* environment_frame(Value env) { return reinterpret_cast<FunctionFrame*>(cell_data_word(env)); }
+inline FunctionFrame* environment_frame(Value env) {
+    return reinterpret_cast<FunctionFrame*>(tagged_cell<T_LONG>(env)->word1);
+}
 
 inline Value make_molecule(Value term, Value env) { return make_value(T_MOLECULE, payload_of(cons(term, env))); }
 

@@ -64,10 +64,10 @@ struct Solve {
 Solve* current_solve = nullptr;
 
 // Clause layout: (slot count (name . head arguments) . body).
-uint32_t clause_slots(Value clause) { return payload_of(car(clause)); }
-Value clause_sides(Value clause) { return cdr(clause); }
-Value clause_arguments(Value clause) { return cdr(car(cdr(clause))); }
-Value clause_body(Value clause) { return cdr(cdr(clause)); }
+uint32_t clause_slots(Value clause) { return payload_of(pair_car(clause)); }
+Value clause_sides(Value clause) { return pair_cdr(clause); }
+Value clause_arguments(Value clause) { return pair_cdr(pair_car(pair_cdr(clause))); }
+Value clause_body(Value clause) { return pair_cdr(pair_cdr(clause)); }
 Value clauses_of(Value predicate) { return make_value(T_LIST, payload_of(predicate)); }
 
 [[gnu::always_inline]] inline Value predicate_named(Value head) {
@@ -88,8 +88,8 @@ bool is_literal(Value v) {
 }
 
 bool needs_evaluation(Value arguments) {
-    for (; is_pair(arguments); arguments = cdr(arguments)) {
-        Value a = car(arguments);
+    for (; is_pair(arguments); arguments = pair_cdr(arguments)) {
+        Value a = pair_car(arguments);
         if (!is_variable(a) && !is_literal(a)) return true;
     }
     return !is_variable(arguments) && !is_literal(arguments);
@@ -117,10 +117,10 @@ void settle_answer(const Record* r) {
     }
 }
 
-// Inline: a clause try's frame lies in the native frame of the solve that
-// makes it, so that each goal of the search costs one native frame.
-// With first, the goal's first argument followed (both sides are lists of
-// arguments).
+// Inline: a clause try's frame lies in the native frame of the
+// solve_goals that makes it, so that each goal of the search costs one
+// native frame. With first, the goal's first argument followed (both sides
+// are lists of arguments).
 [[gnu::always_inline]] inline bool try_clause(uint32_t slots, Value clause_side, Value body, Value goal_side, Value goal_env,
                                               const Record* next, FirstArgument* first = nullptr) {
     check_native_stack();
@@ -153,8 +153,8 @@ Value goal_arguments(Value forms, Value env) {
     // A clause whose first argument cannot match is passed over before its
     // frame is built.
     FirstArgument first(arguments, env);
-    for (Value c = clauses_of(predicate); is_pair(c); c = cdr(c)) {
-        Value clause = car(c);
+    for (Value c = clauses_of(predicate); is_pair(c); c = pair_cdr(c)) {
+        Value clause = pair_car(c);
         Value sides = clause_arguments(clause);
         if (!first.may_unify(sides)) continue;
         try {
@@ -220,11 +220,11 @@ bool solve_language_goal(Value goal, Value env, const Record* next) {
 }
 
 [[gnu::always_inline]] inline bool solve_goal(Value goal, Value env, const Record* next) {
-    Value head = form_first(goal);
+    Value head = is_pair(goal) ? pair_car(goal) : nil;
     if (head == sym_cut || goal == sym_cut) return solve_cut(next);
     if (head == sym_clause) return solve_clause_goal(goal, env, next);
     Value predicate = predicate_named(head);
-    if (predicate != nil) return solve_predicate(predicate, cdr(goal), env, next);
+    if (predicate != nil) return solve_predicate(predicate, pair_cdr(goal), env, next);
     return solve_language_goal(goal, env, next);
 }
 
@@ -254,8 +254,8 @@ bool solve_goals(Value goals, Value env, const Record* next) {
     poll_now_and_then();
     if (!is_pair(goals)) return solve(next);
     KeepStackTop keep;
-    if (is_pair(cdr(goals))) next = push_record(cdr(goals), env, next);
-    return solve_goal(car(goals), env, next);
+    if (is_pair(pair_cdr(goals))) next = push_record(pair_cdr(goals), env, next);
+    return solve_goal(pair_car(goals), env, next);
 }
 
 // Variables read at the top level name slots of the bottom frame, above

@@ -45,7 +45,7 @@ Unification u;
     Value e = env;
     Value* slot;
     for (;;) {
-        uint32_t address = payload_of(cell_of(t)->word0);
+        uint32_t address = variable_address(t);
         FunctionFrame* f = e == CLAUSE_ENVIRONMENT ? u.clause->frame : environment_frame(e);
         if (address_depth(address) == 0 && f) slot = f->slot_base + address_index(address);
         else slot = outer_slot(t, e);
@@ -53,8 +53,8 @@ Unification u;
         if (v == no_value) break;
         if (++hops > u.hop_limit) refuse_cycle(t);
         if (is_molecule(v)) {
-            t = car(v);
-            e = cdr(v);
+            t = molecule_term(v);
+            e = molecule_env(v);
             via = v;
         } else {
             t = v;
@@ -121,9 +121,9 @@ bool unify_lists(Value a, Value ea, Value b, Value eb, uint32_t hops);
 // Two dereferenced lists: the cars, then along the cdrs.
 bool unify_lists(Value a, Value ea, Value b, Value eb, uint32_t hops) {
     for (;;) {
-        if (!unify_element(car(a), ea, car(b), eb, hops)) return false;
-        a = cdr(a);
-        b = cdr(b);
+        if (!unify_element(pair_car(a), ea, pair_car(b), eb, hops)) return false;
+        a = pair_cdr(a);
+        b = pair_cdr(b);
         Outcome outcome = settle(a, ea, b, eb, hops);
         if (outcome != BOTH_LISTS) return outcome == UNIFIED;
     }
@@ -137,7 +137,7 @@ bool unify_lists(Value a, Value ea, Value b, Value eb, uint32_t hops) {
 
 // A variable of the clause still unbound: its slot; null otherwise.
 [[gnu::always_inline]] inline Value* unbound_clause_slot(Value variable) {
-    uint32_t address = payload_of(cell_of(variable)->word0);
+    uint32_t address = variable_address(variable);
     if (address_depth(address) != 0) return nullptr;
     Value* slot = u.clause_slots + address_index(address);
     return *slot == no_value ? slot : nullptr;
@@ -190,9 +190,9 @@ bool unify_clause_lists(Value a, Value b, Value eb, uint32_t hops);
 
 [[gnu::always_inline]] inline bool unify_clause_lists_here(Value a, Value b, Value eb, uint32_t hops) {
     for (;;) {
-        if (!unify_clause_element(car(a), car(b), eb, hops)) return false;
-        a = cdr(a);
-        b = cdr(b);
+        if (!unify_clause_element(pair_car(a), pair_car(b), eb, hops)) return false;
+        a = pair_cdr(a);
+        b = pair_cdr(b);
         Outcome outcome = clause_step(a, b, eb, hops);
         if (outcome != BOTH_LISTS) return outcome == UNIFIED;
     }
@@ -211,9 +211,9 @@ bool unify_clause_lists(Value a, Value b, Value eb, uint32_t hops) { return unif
 // The rest of a clause's head arguments against the rest of a goal's.
 [[gnu::always_inline]] inline bool unify_clause_arguments(Value a, Value b, Value eb) {
     while (is_pair(a) && is_pair(b)) {
-        if (!unify_clause_argument(car(a), car(b), eb, 0)) return false;
-        a = cdr(a);
-        b = cdr(b);
+        if (!unify_clause_argument(pair_car(a), pair_car(b), eb, 0)) return false;
+        a = pair_cdr(a);
+        b = pair_cdr(b);
     }
     uint32_t hops = 0;
     Outcome outcome = clause_step(a, b, eb, hops);
@@ -237,9 +237,9 @@ bool prolog_unify(Value a, Value ea, Value b, Value eb, ClauseEnvironment* claus
     begin_unification(clause);
     if (clause && ea == CLAUSE_ENVIRONMENT && eb != CLAUSE_ENVIRONMENT) return unify_clause_arguments(a, b, eb);
     while (is_pair(a) && is_pair(b) && (a != b || ea != eb)) {
-        if (!unify_element(car(a), ea, car(b), eb, 0)) return false;
-        a = cdr(a);
-        b = cdr(b);
+        if (!unify_element(pair_car(a), ea, pair_car(b), eb, 0)) return false;
+        a = pair_cdr(a);
+        b = pair_cdr(b);
     }
     uint32_t hops = 0;
     Outcome outcome = settle(a, ea, b, eb, hops);

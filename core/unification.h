@@ -42,7 +42,7 @@ public:
     // word that cannot be equal? to it.
     bool may_unify(Value clause_arguments) {
         if (!is_pair(clause_arguments)) return true;
-        Value a = car(clause_arguments);
+        Value a = pair_car(clause_arguments);
         if (is_variable(a) || is_pair(a) || !is_pair(arguments_)) return true;
         const FollowedTerm& f = followed();
         if (f.slot || a == f.term) return true;
@@ -52,7 +52,7 @@ public:
     // The goal has arguments.
     const FollowedTerm& followed() {
         if (!followed_) {
-            first_.follow_from(car(arguments_), env_);
+            first_.follow_from(pair_car(arguments_), env_);
             followed_ = true;
         }
         return first_;
