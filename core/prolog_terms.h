@@ -12,7 +12,8 @@
 // dereferenced term, and two variables ending at one slot are not bound);
 // no live slot keeps a Molecule over a frame that has ended (every exit out
 // of a clause try undoes its trail records, and a successful solve replaces
-// the Molecules it leaves in older slots by their instantiated terms).
+// the Molecules it leaves in older slots by their instantiated terms); no
+// live slot keeps a cell of a clause try that has ended (core/clause_cells.h).
 #pragma once
 
 #include <cstdint>
@@ -133,7 +134,9 @@ struct ClauseEnvironment {
     Value* box;  // the lisp-stack word that keeps the box once made, nil before
 
     Value value() {
-        if (*box == nil) *box = make_clause_cell(T_LONG, RAW_WORD_HEADER | frame->serial, reinterpret_cast<uint32_t>(frame));
+        if (*box == nil) {
+            *box = make_clause_cell(T_LONG, RAW_WORD_HEADER | frame->serial, reinterpret_cast<uint32_t>(frame));
+        }
         return *box;
     }
 };

@@ -1,5 +1,8 @@
 // Unification. Lists are walked along the cdr without recursion; only cars
 // that are both lists recurse, each level checked against the native stack.
+// The clause side of a clause try has a walk of its own (clause_step), which
+// needs no following for the clause's fresh variables, its lists and its
+// atomic terms; everything else takes the general walk (settle).
 //
 // The count of bindings passed on the current path (BindingPath's rule)
 // travels by value: a car's walk starts from its list's count and is
@@ -145,7 +148,8 @@ bool unify_lists(Value a, Value ea, Value b, Value eb, uint32_t hops) {
 
 // a is not a variable, or is the unbound variable of slot_a; b has been
 // followed to slot_b (an unbound variable) or to a term, through via.
-[[gnu::always_inline]] inline Outcome clause_meets(Value a, Value* slot_a, Value b, Value eb, Value* slot_b, Value via_b) {
+[[gnu::always_inline]] inline Outcome clause_meets(Value a, Value* slot_a, Value b, Value eb, Value* slot_b,
+                                                   Value via_b) {
     if (slot_b) {
         if (slot_b != slot_a) bind(slot_b, a, CLAUSE_ENVIRONMENT, 0);
         return UNIFIED;
@@ -248,6 +252,8 @@ bool prolog_unify(Value a, Value ea, Value b, Value eb, ClauseEnvironment* claus
 }
 
 void FollowedTerm::follow_from(Value goal_term, Value goal_env) {
+    // A goal's term is never read in the clause environment.
+    u.clause = nullptr;
     u.hop_limit = BindingPath().limit();
     Value t = goal_term, e = goal_env, v = 0;
     uint32_t h = 0;
@@ -261,17 +267,17 @@ void FollowedTerm::follow_from(Value goal_term, Value goal_env) {
 bool prolog_unify_head(Value clause_arguments, Value goal_arguments, Value goal_env, ClauseEnvironment& clause,
                        const FollowedTerm& first) {
     begin_unification(&clause);
-    Value a = car(clause_arguments);
+    Value a = pair_car(clause_arguments);
     Value* slot_a = nullptr;
     if (is_variable(a) && !(slot_a = unbound_clause_slot(a))) {
         // Of an outer depth: the general way, from the goal's own term.
-        if (bound_clause_step(a, car(goal_arguments), goal_env, 0) == FAILED) return false;
+        if (bound_clause_step(a, pair_car(goal_arguments), goal_env, 0) == FAILED) return false;
     } else {
         Outcome outcome = clause_meets(a, slot_a, first.term, first.env, first.slot, first.via);
         if (outcome == FAILED) return false;
         if (outcome == BOTH_LISTS && !unify_clause_lists_here(a, first.term, first.env, first.hops)) return false;
     }
-    return unify_clause_arguments(cdr(clause_arguments), cdr(goal_arguments), goal_env);
+    return unify_clause_arguments(pair_cdr(clause_arguments), pair_cdr(goal_arguments), goal_env);
 }
 
 }  // namespace tolvar
