@@ -244,7 +244,10 @@ Value alloc_indirect(uint32_t size, uint32_t value_tag, uint32_t header) {
 }
 
 Value alloc_raw_block(uint32_t n) {
-    uint32_t size = (n + 2) & 0xFFFF;
+    // The size word holds the whole block: a size it cannot hold would
+    // commit fewer bytes than the caller writes.
+    if (n > 0xFFFF - 2) raise_error(ERR_TYPE, ulong_to_value(n));
+    uint32_t size = n + 2;
     ensure_heap_space(size);
     uint16_t stored = static_cast<uint16_t>(size);
     std::memcpy(heap_top, &stored, 2);
