@@ -82,8 +82,9 @@ Value m_flatten_movie(Value flatten_flags, Value pathname, Value creator, Value 
 
 Value m_new_movie_track(Value width, Value height, Value volume) {
     MovieObject* m = self_movie();
-    qt::Track track = quicktime.new_movie_track(m->movie, quicktime.fix_ratio(low16(width), 1),
-                                                quicktime.fix_ratio(low16(height), 1), low16(volume));
+    qt::Fixed w = quicktime.fix_ratio(low16(width), 1);
+    qt::Fixed h = quicktime.fix_ratio(low16(height), 1);
+    qt::Track track = quicktime.new_movie_track(m->movie, w, h, low16(volume));
     check_last_error();
     return hand_out_reference(track, ReferenceKind::track, m->movie);
 }
