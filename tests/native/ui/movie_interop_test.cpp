@@ -221,54 +221,10 @@ TEST_F(Interop, TheAnimationFrameOfASpriteImageDecodesInFfmpeg) {
     }
 }
 
-// A sprite movie of two images and two samples: sprite 1 red, moved by the
-// second sample; sprite 2 blue, its white centre skipped, in front.
-void build_sprite_movie(const std::string& path) {
-    std::vector<uint32_t> red(64, RED), blue(64, BLUE);
-    for (int y = 2; y < 6; ++y) {
-        for (int x = 2; x < 6; ++x) blue[size_t(y) * 8 + x] = WHITE;
-    }
-    set_symbol_global_value(sym("red"), make_pointer_value(reinterpret_cast<void*>(handle_of(direct_pixels_picture(
-                                                               QdRect{0, 0, 8, 8}, 8, 8, red))), PK_HANDLE));
-    set_symbol_global_value(sym("blue"), make_pointer_value(reinterpret_cast<void*>(handle_of(direct_pixels_picture(
-                                                                QdRect{0, 0, 8, 8}, 8, 8, blue))), PK_HANDLE));
-    const char* forms[] = {
-        "(define tr (send m new-movie-track 64 48 0))",
-        "(define md (send m new-track-media tr \"sprt\" 600))",
-        "(send m begin-media-edits md)",
-        "(define s1 (send m qt-new-atom-container))",
-        "(send m set-sprite-location s1 '(10 . 10))",
-        "(send m set-sprite-layer s1 2)",
-        "(send m set-sprite-visible s1 t)",
-        "(send m set-sprite-image-index s1 1)",
-        "(define s2 (send m qt-new-atom-container))",
-        "(send m set-sprite-location s2 '(12 . 14))",
-        "(send m set-sprite-layer s2 1)",
-        "(send m set-sprite-visible s2 t)",
-        "(send m set-sprite-image-index s2 2)",
-        "(define key (send m qt-new-atom-container))",
-        "(send m add-image-to-container key red nil 1 '(0 . 0) \"red\")",
-        "(send m add-image-to-container key blue '(65535 65535 65535) 2 '(2 . 3) \"blue\")",
-        "(send m add-sprite-to-sample key s1 1)",
-        "(send m add-sprite-to-sample key s2 2)",
-        "(send m add-sprite-sample-to-media md key 600 t)",
-        "(define moved (send m qt-new-atom-container))",
-        "(send m set-sprite-location moved '(20 . 30))",
-        "(define over (send m qt-new-atom-container))",
-        "(send m add-sprite-to-sample over moved 1)",
-        "(send m add-sprite-sample-to-media md over 600 nil)",
-        "(send m end-media-edits md)",
-        "(send m insert-media-into-track tr 0 0 1200 65536)",
-        "(send m set-movie-selection 0 1200)",
-    };
-    eval_text(("(define refnum (send m create-movie-file " + quoted_path(path) + " \"TVOD\" 0))").c_str());
-    for (const char* f : forms) eval_text(f);
-}
-
 TEST_F(Interop, ASpriteMovieWrittenTwiceReadsInFfprobe) {
     if (ffprobe().empty()) GTEST_SKIP() << "ffprobe is missing: tools/install-deps.sh installs it";
     SharedFolder folder("tolvar-movie");
-    build_sprite_movie(folder.windows_path("added.mov"));
+    make_sprite_movie(folder.windows_path("added.mov"));
     eval_text("(send m add-movie-resource refnum 128 \"sprites\")");
     eval_text("(send m close-movie-file refnum)");
     eval_text(("(send m flatten-movie 0 " + quoted_path(folder.windows_path("flat.mov")) + " \"TVOD\" 0 128 \"flat\")").c_str());
@@ -293,29 +249,17 @@ TEST_F(Interop, ASpriteMovieWrittenTwiceReadsInFfprobe) {
 
 TEST_F(Interop, TheSpriteMovieReopenedShowsItsSpritesWhereAndWhenTheSamplesSay) {
     ScratchDir scratch;
-    build_sprite_movie(scratch.file("a.mov"));
+    make_sprite_movie(scratch.file("a.mov"));
     eval_text(("(send m flatten-movie 0 " + quoted_path(scratch.file("flat.mov")) + " \"TVOD\" 0 128 \"flat\")").c_str());
     MovieObject* v = open_movie("v", "s", ":pathname \"x\" :controller? nil :position '(0 . 100)");
     show(v);
     ASSERT_EQ(load("v", scratch.file("flat.mov")), "");
     eval_text("(send (window-named 'v test-kept-windows) set-size '(48 . 64))");
     repaint_view(v);
-    struct Spot {
-        int x, y;
-        uint32_t colour;
-    };
-    // The key frame: sprite 2 (registration 3, 2) in front of sprite 1, its
-    // white centre showing sprite 1 behind; black around them.
-    for (const Spot& s : {Spot{5, 5, 0}, Spot{10, 12, RED}, Spot{12, 11, BLUE}, Spot{14, 13, RED}, Spot{18, 11, BLUE},
-                          Spot{19, 11, 0}, Spot{32, 22, 0}}) {
-        EXPECT_EQ(view_pixel(v, s.x, s.y), s.colour) << s.x << ", " << s.y << " at 0 s";
-    }
-    // The second sample moves sprite 1: the centre shows the black behind.
+    EXPECT_EQ(sprite_movie_difference(v, false), "") << "the key frame";
     eval_text("(send (window-named 'v test-kept-windows) go-to 1500)");
     repaint_view(v);
-    for (const Spot& s : {Spot{10, 12, 0}, Spot{12, 11, BLUE}, Spot{14, 13, 0}, Spot{32, 22, RED}}) {
-        EXPECT_EQ(view_pixel(v, s.x, s.y), s.colour) << s.x << ", " << s.y << " at 1.5 s";
-    }
+    EXPECT_EQ(sprite_movie_difference(v, true), "") << "the second sample";
     // Played from the start, the idle shows the move when its time comes.
     eval_text("(send (window-named 'v test-kept-windows) go-to-beginning)");
     repaint_view(v);

@@ -6,6 +6,7 @@
 #include "core/symbols.h"
 #include "tests/support/output_capture.h"
 #include "tests/support/forms.h"
+#include "tests/support/graphics/pict_builder.h"
 #include "tests/support/scratch_dir.h"
 #include "ui/events/event_pump.h"
 #include "ui/movie/movie_list.h"
@@ -91,6 +92,50 @@ void MovieTest::repaint_view(MovieObject* m) {
     InvalidateRect(m->system_window->hwnd, nullptr, FALSE);
     UpdateWindow(m->system_window->hwnd);
     pump();
+}
+
+void MovieTest::make_sprite_movie(const std::string& path) {
+    std::vector<uint32_t> red(64, 0xFF0000), blue(64, 0x0000FF);
+    for (int y = 2; y < 6; ++y) {
+        for (int x = 2; x < 6; ++x) blue[size_t(y) * 8 + x] = 0xFFFFFF;
+    }
+    for (auto [name, pixels] : {std::pair{"red", &red}, std::pair{"blue", &blue}}) {
+        Handle h = handle_of(direct_pixels_picture(QdRect{0, 0, 8, 8}, 8, 8, *pixels));
+        set_symbol_global_value(sym(name), make_pointer_value(reinterpret_cast<void*>(h), PK_HANDLE));
+    }
+    std::string quoted = path;
+    for (size_t at = 0; (at = quoted.find('\\', at)) != std::string::npos; at += 2) quoted.insert(at, "\\");
+    eval_text(("(define refnum (send m create-movie-file \"" + quoted + "\" \"TVOD\" 0))").c_str());
+    static const char* const forms[] = {
+        "(define tr (send m new-movie-track 64 48 0))",
+        "(define md (send m new-track-media tr \"sprt\" 600))",
+        "(send m begin-media-edits md)",
+        "(define s1 (send m qt-new-atom-container))",
+        "(send m set-sprite-location s1 '(10 . 10))",
+        "(send m set-sprite-layer s1 2)",
+        "(send m set-sprite-visible s1 t)",
+        "(send m set-sprite-image-index s1 1)",
+        "(define s2 (send m qt-new-atom-container))",
+        "(send m set-sprite-location s2 '(12 . 14))",
+        "(send m set-sprite-layer s2 1)",
+        "(send m set-sprite-visible s2 t)",
+        "(send m set-sprite-image-index s2 2)",
+        "(define key (send m qt-new-atom-container))",
+        "(send m add-image-to-container key red nil 1 '(0 . 0) \"red\")",
+        "(send m add-image-to-container key blue '(65535 65535 65535) 2 '(2 . 3) \"blue\")",
+        "(send m add-sprite-to-sample key s1 1)",
+        "(send m add-sprite-to-sample key s2 2)",
+        "(send m add-sprite-sample-to-media md key 600 t)",
+        "(define moved (send m qt-new-atom-container))",
+        "(send m set-sprite-location moved '(20 . 30))",
+        "(define over (send m qt-new-atom-container))",
+        "(send m add-sprite-to-sample over moved 1)",
+        "(send m add-sprite-sample-to-media md over 600 nil)",
+        "(send m end-media-edits md)",
+        "(send m insert-media-into-track tr 0 0 1200 65536)",
+        "(send m set-movie-selection 0 1200)",
+    };
+    for (const char* f : forms) eval_text(f);
 }
 
 uint32_t MovieTest::view_pixel(MovieObject* m, int x, int y) {
