@@ -1,6 +1,7 @@
 #include "ui/movie/engine/sprite_media.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -172,7 +173,7 @@ const Frame* sprite_frame(EngineMovie& movie, EngineTrack& track, int64_t sample
 }
 
 void compose_sprites(const SpriteScene& scene, const std::map<int32_t, SpriteState>& sprites, Frame& frame) {
-    std::fill(frame.pixels.begin(), frame.pixels.end(), 0);
+    if (!frame.pixels.empty()) std::memset(frame.pixels.data(), 0, frame.pixels.size() * sizeof(uint32_t));
     // The highest layer first; the map gives each layer's sprites by id.
     std::vector<std::pair<int16_t, const SpriteState*>> drawn;
     drawn.reserve(sprites.size());
