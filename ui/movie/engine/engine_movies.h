@@ -4,10 +4,12 @@
 // into a new one), movies made empty or from a file, their time, box,
 // tracks and media, and pictures of their frames.
 //
-// A movie is written at the end of the file made for it and, once it is
-// whole, the movie atoms before it become free space; a flattened movie is
-// written beside its path and takes the place of what was there only
-// then, so that a failed write leaves the file as it was.
+// A movie is written at the end of the file made for it (kept, unless the
+// creation flags ask to delete what was there) and, once it is whole, the
+// movie atoms before it become free space. A flattened movie is written so
+// too into a file kept; into a new one, or one the flags delete, it is
+// written beside the path and takes the file's place only once whole, so
+// that a failed flatten leaves the file as it was.
 #pragma once
 
 #include <memory>
