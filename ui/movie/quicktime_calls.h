@@ -46,6 +46,11 @@ using QTAtom = int32_t;
 using QTAtomType = OSType;
 using QTAtomID = int32_t;
 
+constexpr OSType four_chars(const char (&c)[5]) {
+    return static_cast<OSType>(static_cast<uint8_t>(c[0])) << 24 | static_cast<OSType>(static_cast<uint8_t>(c[1])) << 16 |
+           static_cast<OSType>(static_cast<uint8_t>(c[2])) << 8 | static_cast<uint8_t>(c[3]);
+}
+
 // Opaque references; only their provider looks inside.
 struct MovieRecord;
 struct TrackRecord;
@@ -160,6 +165,19 @@ constexpr int32_t MC_INFO_HAS_SOUND = 0x20;
 constexpr int32_t MC_INFO_IS_PLAYING = 0x40;
 constexpr int32_t MC_INFO_IS_LOOPING = 0x80;
 
+// The atoms of sprite samples, and a sprite's properties.
+constexpr QTAtomType SPRITE_ATOM = four_chars("sprt");
+constexpr QTAtomType SPRITE_SHARED_DATA_ATOM = four_chars("dflt");
+constexpr QTAtomType SPRITE_IMAGES_ATOM = four_chars("imct");
+constexpr QTAtomType SPRITE_IMAGE_ATOM = four_chars("imag");
+constexpr QTAtomType SPRITE_IMAGE_DATA_ATOM = four_chars("imda");
+constexpr QTAtomType SPRITE_REGISTRATION_ATOM = four_chars("imrg");
+constexpr QTAtomType SPRITE_NAME_ATOM = four_chars("name");
+constexpr QTAtomType SPRITE_PROPERTY_MATRIX = 1;
+constexpr QTAtomType SPRITE_PROPERTY_VISIBLE = 4;
+constexpr QTAtomType SPRITE_PROPERTY_LAYER = 5;
+constexpr QTAtomType SPRITE_PROPERTY_IMAGE_INDEX = 100;
+
 // The transfer mode bit that asks for a dithered copy.
 constexpr int16_t DITHER_COPY = 0x40;
 
@@ -187,11 +205,6 @@ constexpr OSErr DUPLICATE_ATOM = -2105;  // a sibling has the type and id
 constexpr OSErr INVALID_ATOM_REFERENCE = -2106;
 constexpr OSErr INVALID_ATOM_CONTAINER = -2107;
 constexpr OSErr NO_CODEC = -8961;  // no compressor for the type and depth
-
-constexpr OSType four_chars(const char (&c)[5]) {
-    return static_cast<OSType>(static_cast<uint8_t>(c[0])) << 24 | static_cast<OSType>(static_cast<uint8_t>(c[1])) << 16 |
-           static_cast<OSType>(static_cast<uint8_t>(c[2])) << 8 | static_cast<uint8_t>(c[3]);
-}
 
 struct Calls {
 #define QUICKTIME_CALL(entry, number, exported, result, parameters) result(__cdecl* entry) parameters;

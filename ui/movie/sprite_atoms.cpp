@@ -12,11 +12,6 @@ namespace tolvar {
 
 namespace {
 
-constexpr qt::QTAtomType SPRITE_ATOM = qt::four_chars("sprt");
-constexpr qt::QTAtomType PROPERTY_MATRIX = 1;
-constexpr qt::QTAtomType PROPERTY_VISIBLE = 4;
-constexpr qt::QTAtomType PROPERTY_LAYER = 5;
-constexpr qt::QTAtomType PROPERTY_IMAGE_INDEX = 100;
 constexpr size_t SAMPLE_DESCRIPTION_SIZE = 28;
 
 // The property's atom replaced, or made at the root with id 1; on failure
@@ -64,30 +59,30 @@ Value m_set_sprite_location(Value container, Value point) {
     matrix.matrix[2][0] = static_cast<qt::Fixed>(static_cast<uint32_t>(p.x) << 16);
     matrix.matrix[2][1] = static_cast<qt::Fixed>(static_cast<uint32_t>(p.y) << 16);
     qt_swap_matrix(&matrix);
-    return set_property(c, PROPERTY_MATRIX, &matrix, sizeof matrix);
+    return set_property(c, qt::SPRITE_PROPERTY_MATRIX, &matrix, sizeof matrix);
 }
 
 Value m_set_sprite_visible(Value container, Value flag) {
-    return set_short_property(container, PROPERTY_VISIBLE, is_true_value(flag) ? 1 : 0);
+    return set_short_property(container, qt::SPRITE_PROPERTY_VISIBLE, is_true_value(flag) ? 1 : 0);
 }
 
 Value m_set_sprite_layer(Value container, Value layer) {
-    return set_short_property(container, PROPERTY_LAYER, low16(layer));
+    return set_short_property(container, qt::SPRITE_PROPERTY_LAYER, low16(layer));
 }
 
 Value m_set_sprite_image_index(Value container, Value index) {
-    return set_short_property(container, PROPERTY_IMAGE_INDEX, low16(index));
+    return set_short_property(container, qt::SPRITE_PROPERTY_IMAGE_INDEX, low16(index));
 }
 
 Value m_add_sprite_to_sample(Value sample, Value sprite, Value sprite_id) {
     qt::QTAtomContainer s = live_container(sample);
     qt::QTAtomContainer properties = live_container(sprite);
     qt::QTAtomID id = value_to_long(sprite_id);
-    if (quicktime.qt_find_child_by_id(s, 0, SPRITE_ATOM, id, nullptr) != 0) {
+    if (quicktime.qt_find_child_by_id(s, 0, qt::SPRITE_ATOM, id, nullptr) != 0) {
         raise_error(ERR_FILE_SYSTEM, make_fixnum(qt::PARAMETER_ERROR));
     }
     qt::QTAtom atom = 0;
-    raise_os_file_error(nil, quicktime.qt_insert_child(s, 0, SPRITE_ATOM, id, 0, 0, nullptr, &atom));
+    raise_os_file_error(nil, quicktime.qt_insert_child(s, 0, qt::SPRITE_ATOM, id, 0, 0, nullptr, &atom));
     raise_os_file_error(nil, quicktime.qt_insert_children(s, atom, properties));
     return no_value;
 }

@@ -166,9 +166,8 @@ void draw_picture_in_gworld(qt::PicHandle picture, const qt::QdRect& rect) {
 qt::OSErr insert_sprite_image_atoms(qt::QTAtomContainer container, qt::ImageDescriptionHandle description,
                                     int32_t data_size, const void* data, qt::QTAtomID id, qt::Fixed registration_x,
                                     qt::Fixed registration_y, const uint8_t* name) {
-    constexpr qt::QTAtomType SHARED = qt::four_chars("dflt"), IMAGES = qt::four_chars("imct"),
-                             IMAGE = qt::four_chars("imag"), IMAGE_DATA = qt::four_chars("imda"),
-                             REGISTRATION = qt::four_chars("imrg"), NAME = qt::four_chars("name");
+    using qt::SPRITE_SHARED_DATA_ATOM, qt::SPRITE_IMAGES_ATOM, qt::SPRITE_IMAGE_ATOM, qt::SPRITE_IMAGE_DATA_ATOM,
+        qt::SPRITE_REGISTRATION_ATOM, qt::SPRITE_NAME_ATOM;
     qt::Size described = quicktime.get_handle_size(description);
     qt::Handle copy = quicktime.new_handle(described);
     qt::OSErr e = memory_result(copy);
@@ -191,28 +190,28 @@ qt::OSErr insert_sprite_image_atoms(qt::QTAtomContainer container, qt::ImageDesc
     }
     qt::QTAtom shared = 0, images = 0, atom = 0;
     if (!e) {
-        shared = quicktime.qt_find_child_by_index(container, 0, SHARED, 1, nullptr);
-        if (!shared) e = quicktime.qt_insert_child(container, 0, SHARED, 1, 0, 0, nullptr, &shared);
+        shared = quicktime.qt_find_child_by_index(container, 0, SPRITE_SHARED_DATA_ATOM, 1, nullptr);
+        if (!shared) e = quicktime.qt_insert_child(container, 0, SPRITE_SHARED_DATA_ATOM, 1, 0, 0, nullptr, &shared);
     }
     if (!e) {
-        images = quicktime.qt_find_child_by_index(container, shared, IMAGES, 1, nullptr);
-        if (!images) e = quicktime.qt_insert_child(container, shared, IMAGES, 1, 0, 0, nullptr, &images);
+        images = quicktime.qt_find_child_by_index(container, shared, SPRITE_IMAGES_ATOM, 1, nullptr);
+        if (!images) e = quicktime.qt_insert_child(container, shared, SPRITE_IMAGES_ATOM, 1, 0, 0, nullptr, &images);
     }
-    if (!e) e = quicktime.qt_insert_child(container, images, IMAGE, id, 0, 0, nullptr, &atom);
+    if (!e) e = quicktime.qt_insert_child(container, images, SPRITE_IMAGE_ATOM, id, 0, 0, nullptr, &atom);
     if (!e) {
         quicktime.h_lock(image);
-        e = quicktime.qt_insert_child(container, atom, IMAGE_DATA, 1, 0, quicktime.get_handle_size(image), *image,
+        e = quicktime.qt_insert_child(container, atom, SPRITE_IMAGE_DATA_ATOM, 1, 0, quicktime.get_handle_size(image), *image,
                                       nullptr);
         quicktime.h_unlock(image);
     }
     if (!e) {
         uint32_t point[2] = {swap32(static_cast<uint32_t>(registration_x)), swap32(static_cast<uint32_t>(registration_y))};
-        e = quicktime.qt_insert_child(container, atom, REGISTRATION, 1, 0, sizeof point, point, nullptr);
+        e = quicktime.qt_insert_child(container, atom, SPRITE_REGISTRATION_ATOM, 1, 0, sizeof point, point, nullptr);
     }
     if (!e) {
         uint8_t characters[256];
         std::memcpy(characters, name + 1, name[0]);
-        e = quicktime.qt_insert_child(container, atom, NAME, 1, 0, name[0], characters, nullptr);
+        e = quicktime.qt_insert_child(container, atom, SPRITE_NAME_ATOM, 1, 0, name[0], characters, nullptr);
     }
     if (copy) quicktime.dispose_handle(copy);
     if (image) quicktime.dispose_handle(image);

@@ -20,16 +20,11 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-class AtomContainers : public BootedTest {
+class AtomContainers : public EngineTest {
 protected:
     void SetUp() override {
-        BootedTest::SetUp();
-        engine = new EngineStarted;
+        EngineTest::SetUp();
         ASSERT_EQ(quicktime.qt_new_atom_container(&c), 0);
-    }
-    void TearDown() override {
-        delete engine;
-        BootedTest::TearDown();
     }
     Bytes bytes() const {
         auto* p = reinterpret_cast<const uint8_t*>(*c);
@@ -40,7 +35,6 @@ protected:
         return quicktime.qt_insert_child(c, parent, qt::four_chars(type), id, index, int32_t(data.size()),
                                          const_cast<char*>(data.data()), atom);
     }
-    EngineStarted* engine = nullptr;
     qt::QTAtomContainer c = nullptr;
 };
 

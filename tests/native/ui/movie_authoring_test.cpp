@@ -38,46 +38,14 @@ bool contains(const std::vector<std::string>& calls, const std::string& prefix) 
     return false;
 }
 
-std::string escaped(std::string path) {
-    for (size_t at = 0; (at = path.find('\\', at)) != std::string::npos; at += 2) path.insert(at, "\\");
-    return "\"" + path + "\"";
-}
-
 class Authoring : public MovieTest {
 protected:
     void SetUp() override {
         MovieTest::SetUp();
-        open_tree();
-        m = open_movie("m", "s", ":pathname nil :size '(64 . 64)");
-        show(m);
-        eval_text("(define m (window-named 'm test-kept-windows))");
-    }
-    // The form's error as "code culprit", or "".
-    static std::string error_of(const std::string& form) {
-        uint32_t before = error_count;
-        {
-            CatchFrame top;
-            top.tag = sym_toplevel;
-            top.link();
-            try {
-                eval_text(form.c_str());
-            } catch (const thrower&) {
-            }
-        }
-        return error_count == before ? "" : std::to_string(last_error.code) + " " + printed(last_error.culprit);
+        m = open_maker();
     }
     static std::string answer(const std::string& form) { return printed(eval_text(form.c_str())); }
-    // The picture as a handle value of the language, bound to name.
-    static void define_picture(const char* name, const Bytes& picture) {
-        Value v = make_pointer_value(reinterpret_cast<void*>(handle_of(picture)), PK_HANDLE);
-        set_symbol_global_value(sym(name), v);
-    }
-    // The bytes of the container the global holds.
-    static Bytes container(const char* name) {
-        auto h = cell_data_pointer<char*>(symbol_global_value(sym(name)));
-        auto* p = reinterpret_cast<const uint8_t*>(*h);
-        return Bytes(p, p + quicktime.get_handle_size(h));
-    }
+    static Bytes container(const char* name) { return container_bytes(name); }
     MovieObject* m = nullptr;
 };
 
@@ -114,7 +82,7 @@ TEST_F(Authoring, CreateMovieFileReplacesTheMovieAndLeavesNoController) {
     QuickTimeRecorder recorder;
     std::string controller = recorder.label(m->controller), movie = recorder.label(m->movie),
                 port = recorder.label(m->movie_port);
-    EXPECT_EQ(answer("(send m create-movie-file " + escaped(path) + " \"TVODxyz\" 0)"), "1");
+    EXPECT_EQ(answer("(send m create-movie-file " + quoted_path(path) + " \"TVODxyz\" 0)"), "1");
     std::vector<std::string> calls = recorder.take();
     ASSERT_GE(calls.size(), 4u);
     EXPECT_EQ(calls[calls.size() - 4], "close_component " + controller);
@@ -151,19 +119,19 @@ TEST_F(Authoring, QuickTimesCodesAreError62) {
     // for reading.
     EXPECT_EQ(error_of("(send m create-movie-file \"C:\\\\no\\\\such\\\\folder\\\\a.mov\" \"TVOD\" 0)"), "62 -37");
     EXPECT_EQ(m->movie, nullptr);
-    EXPECT_EQ(error_of("(send m create-movie-file " + escaped(scratch.file("a.mov")) + " \"TVOD\" 0)"), "");
+    EXPECT_EQ(error_of("(send m create-movie-file " + quoted_path(scratch.file("a.mov")) + " \"TVOD\" 0)"), "");
     EXPECT_EQ(error_of("(send m add-movie-resource 9 128 \"name\")"), "62 -50");
     EXPECT_EQ(error_of("(send m flatten-movie 0 \"C:\\\\no\\\\such\\\\folder\\\\b.mov\" \"TVOD\" 0 128 \"b\")"), "62 -37");
     EXPECT_EQ(error_of("(send m new-track-media (send m new-movie-track 10 10 0) \"vide\" 0)"), "62 -50");
     // Arguments that are no integers or strings are error 2.
-    EXPECT_EQ(error_of("(send m create-movie-file " + escaped(scratch.file("c.mov")) + " 'tvod 0)"), "2 tvod");
+    EXPECT_EQ(error_of("(send m create-movie-file " + quoted_path(scratch.file("c.mov")) + " 'tvod 0)"), "2 tvod");
     EXPECT_EQ(error_of("(send m set-movie-selection 1.5 0)"), "2 1.5");
     EXPECT_EQ(error_of("(send m add-movie-resource 1 128 'name)"), "2 name");
 }
 
 TEST_F(Authoring, MediaInsertedAtNormalSpeedAndTheSelection) {
     ScratchDir scratch;
-    eval_text(("(send m create-movie-file " + escaped(scratch.file("s.mov")) + " \"TVOD\" 0)").c_str());
+    eval_text(("(send m create-movie-file " + quoted_path(scratch.file("s.mov")) + " \"TVOD\" 0)").c_str());
     eval_text("(define tr (send m new-movie-track 32 32 0))");
     eval_text("(define md (send m new-track-media tr \"sprt\" 600))");
     eval_text("(define sample (send m qt-new-atom-container))");

@@ -34,11 +34,6 @@ constexpr uint32_t RED = 0xFF0000, WHITE = 0xFFFFFF, BLUE = 0x0000FF, GREY = 0x8
 std::string ffmpeg() { return host_program({"/usr/bin/ffmpeg"}); }
 std::string ffprobe() { return host_program({"/usr/bin/ffprobe"}); }
 
-std::string quoted_path(std::string path) {
-    for (size_t at = 0; (at = path.find('\\', at)) != std::string::npos; at += 2) path.insert(at, "\\");
-    return "\"" + path + "\"";
-}
-
 // Big-endian atoms for this test's own movie.
 class Atoms {
 public:
@@ -137,22 +132,11 @@ class Interop : public MovieTest {
 protected:
     void SetUp() override {
         MovieTest::SetUp();
-        open_tree();
-        m = open_movie("m", "s", ":pathname nil :size '(64 . 64)");
-        show(m);
-        eval_text("(define m (window-named 'm test-kept-windows))");
-    }
-    static void define_picture(const char* name, const Bytes& picture) {
-        set_symbol_global_value(sym(name), make_pointer_value(reinterpret_cast<void*>(handle_of(picture)), PK_HANDLE));
-    }
-    static Bytes container(const char* name) {
-        auto h = cell_data_pointer<char*>(symbol_global_value(sym(name)));
-        auto* p = reinterpret_cast<const uint8_t*>(*h);
-        return Bytes(p, p + quicktime.get_handle_size(h));
+        m = open_maker();
     }
     // The 'imda' atom of the container's image.
     static Bytes image_data(const char* name, int id) {
-        Bytes b = container(name);
+        Bytes b = container_bytes(name);
         engine::AtomTree tree;
         if (!tree.read(b.data(), b.size())) return {};
         int n = tree.child_by_id(0, qt::four_chars("dflt"), 1);

@@ -81,15 +81,9 @@ TEST_F(MoviePrinting, AMovieInAnOffscreenPrintsItsFrame) {
 
 TEST_F(MoviePrinting, ASpriteMoviePrintsItsSprites) {
     ScratchDir scratch;
-    MovieObject* maker = open_movie("m", "s", ":pathname nil :position '(0 . 150)");
-    show(maker);
-    eval_text("(define m (window-named 'm test-kept-windows))");
+    open_maker();
     make_sprite_movie(scratch.file("made.mov"));
-    eval_text(("(send m flatten-movie 0 \"" + [&] {
-                  std::string p = scratch.file("sprites.mov");
-                  for (size_t at = 0; (at = p.find('\\', at)) != std::string::npos; at += 2) p.insert(at, "\\");
-                  return p;
-              }() + "\" \"TVOD\" 0 128 \"s\")").c_str());
+    eval_text(("(send m flatten-movie 0 " + quoted_path(scratch.file("sprites.mov")) + " \"TVOD\" 0 128 \"s\")").c_str());
     MovieObject* v = movie_view(scratch.file("sprites.mov"), 0, 0, 64, 48);
     eval_text("(send sw set-offscreen? 1)");
     pump();

@@ -22,42 +22,18 @@ using namespace tolvar::test;
 
 namespace {
 
-uint8_t* counted(const std::string& text) {
-    static uint8_t buffer[256];
-    buffer[0] = static_cast<uint8_t>(text.size());
-    std::memcpy(buffer + 1, text.data(), text.size());
-    return buffer;
-}
-
 qt::FSSpec spec_of(const std::string& path) {
     qt::FSSpec spec{};
-    quicktime.fs_make_fs_spec(0, 0, counted(path), &spec);
+    quicktime.fs_make_fs_spec(0, 0, counted_path(path), &spec);
     return spec;
 }
 
-class Writer : public BootedTest {
+class Writer : public EngineTest {
 protected:
-    void SetUp() override {
-        BootedTest::SetUp();
-        engine = new EngineStarted;
-    }
-    void TearDown() override {
-        delete engine;
-        BootedTest::TearDown();
-    }
-    static qt::Movie open_movie(const std::string& path) {
-        qt::FSSpec spec = spec_of(path);
-        int16_t file = 0;
-        qt::Movie movie = nullptr;
-        if (quicktime.open_movie_file(&spec, &file, 1) != 0) return nullptr;
-        quicktime.new_movie_from_file(&movie, file, nullptr, nullptr, 0, nullptr);
-        quicktime.close_movie_file(file);
-        return movie;
-    }
     static qt::OSErr flatten(qt::Movie movie, const std::string& path, int32_t flags = qt::CREATE_MOVIE_FILE_DELETE_CURRENT) {
         qt::FSSpec spec = spec_of(path);
         int16_t id = 128;
-        quicktime.flatten_movie(movie, 0, &spec, qt::four_chars("TVOD"), -2, flags, &id, counted("flat"));
+        quicktime.flatten_movie(movie, 0, &spec, qt::four_chars("TVOD"), -2, flags, &id, counted_path("flat"));
         return quicktime.get_movies_error();
     }
     static engine::MovieInfo info_of(const std::string& path) {
@@ -66,13 +42,12 @@ protected:
         if (source) engine::read_movie(*source, info);
         return info;
     }
-    EngineStarted* engine = nullptr;
 };
 
 TEST_F(Writer, AFlattenedMovieHoldsTheSameFramesAndTables) {
     ScratchDir scratch;
     for (const char* name : {"rle16.mov", "two_tracks.mov"}) {
-        qt::Movie movie = open_movie(test_movie_file(name));
+        qt::Movie movie = open_movie(name);
         ASSERT_NE(movie, nullptr) << name;
         std::string flat = scratch.file(std::string("flat-") + name);
         ASSERT_EQ(flatten(movie, flat), 0) << name;
@@ -122,7 +97,7 @@ TEST_F(Writer, EditsAndTheSelectionAreWritten) {
     ASSERT_EQ(original.tracks.size(), 1u);
     uint32_t media_scale = original.tracks[0].media_scale;
     int64_t scale = original.time_scale;
-    qt::Movie movie = open_movie(test_movie_file("rle16.mov"));
+    qt::Movie movie = open_movie("rle16.mov");
     ASSERT_NE(movie, nullptr);
     qt::Track track = quicktime.get_movie_ind_track(movie, 1);
     // The first second of the media inserted again at the start, at half
@@ -159,7 +134,7 @@ TEST_F(Writer, AMovieAddedToAFileThatHeldOneIsTheOneRead) {
     qt::Track track = quicktime.new_movie_track(movie, 0, 0, 0x100);
     ASSERT_NE(quicktime.new_track_media(track, qt::four_chars("soun"), 22050, nullptr, 0), nullptr);
     int16_t id = 0;
-    EXPECT_EQ(quicktime.add_movie_resource(movie, file, &id, counted("new")), 0);
+    EXPECT_EQ(quicktime.add_movie_resource(movie, file, &id, counted_path("new")), 0);
     EXPECT_EQ(id, -1) << "a movie in the data fork";
     quicktime.close_movie_file(file);
     quicktime.dispose_movie(movie);
@@ -171,7 +146,7 @@ TEST_F(Writer, AMovieAddedToAFileThatHeldOneIsTheOneRead) {
     EXPECT_EQ(info.tracks[0].media_type, qt::four_chars("soun"));
     // With the flag, it is made anew.
     ASSERT_EQ(quicktime.create_movie_file(&spec, 0, -2, qt::CREATE_MOVIE_FILE_DELETE_CURRENT, &file, &movie), 0);
-    EXPECT_EQ(quicktime.add_movie_resource(movie, file, &id, counted("")), 0);
+    EXPECT_EQ(quicktime.add_movie_resource(movie, file, &id, counted_path("")), 0);
     quicktime.close_movie_file(file);
     quicktime.dispose_movie(movie);
     EXPECT_LT(read_whole_file(path).size(), 200u);

@@ -73,16 +73,8 @@ TEST(SpriteFrames, LayersRegistrationSkippedPixelsAndClipping) {
     EXPECT_EQ(px(2, 2), RED);
 }
 
-class SpriteSamples : public BootedTest {
+class SpriteSamples : public EngineTest {
 protected:
-    void SetUp() override {
-        BootedTest::SetUp();
-        engine = new EngineStarted;
-    }
-    void TearDown() override {
-        delete engine;
-        BootedTest::TearDown();
-    }
     static std::vector<uint8_t> bytes_of(qt::QTAtomContainer c) {
         auto* p = reinterpret_cast<const uint8_t*>(*c);
         return std::vector<uint8_t>(p, p + quicktime.get_handle_size(c));
@@ -96,7 +88,6 @@ protected:
                                                 const_cast<uint8_t*>(data.data()), nullptr), 0);
         }
     }
-    EngineStarted* engine = nullptr;
 };
 
 std::vector<uint8_t> matrix(int x, int y) {

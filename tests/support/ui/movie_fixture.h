@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "core/seams.h"
+#include "tests/support/resource_writer.h"
+#include "tests/support/test_support.h"
 #include "tests/support/ui/input_fixture.h"
 #include "ui/movie/movie_object.h"
 
@@ -42,6 +44,23 @@ public:
     ~EngineStarted();
 };
 
+// A path as QuickTime takes it, a counted string (in a buffer the next
+// call overwrites).
+const uint8_t* counted_path(const std::string& path);
+
+// The engine over the booted layers, with the test's clock.
+class EngineTest : public BootedTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // The movie of a file (a test movie's name, or a path) through the
+    // table, or null with the code.
+    static qt::Movie open_movie(const std::string& file, qt::OSErr* code = nullptr);
+
+    EngineStarted* engine = nullptr;
+    TestClock clock;
+};
+
 class MovieTest : public InputTest {
 protected:
     void SetUp() override;
@@ -58,6 +77,18 @@ protected:
     void repaint_view(MovieObject* m);
     // The colour at (x, y) of the view, from its system window's DC.
     static uint32_t view_pixel(MovieObject* m, int x, int y);
+    // The maker: a view "m" of 20 x 20 at (175, 75) in s, shown, with an empty movie
+    // under its bar, bound to the global m (the tree opened first when it
+    // is not).
+    MovieObject* open_maker();
+    // A Windows path as a string of the language's source text.
+    static std::string quoted_path(std::string path);
+    // The error the form raised, as "code culprit", or "".
+    static std::string error_of(const std::string& form);
+    // The picture bytes as a handle value of the language, bound to name.
+    static void define_picture(const char* name, const Bytes& picture);
+    // The bytes of the atom container the global of that name holds.
+    static Bytes container_bytes(const char* name);
 
     // The test's sprite movie, made through the language with the methods
     // of the global m (an obj-movie): create-movie-file at the path, a

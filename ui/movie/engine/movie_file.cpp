@@ -514,50 +514,57 @@ int64_t SampleTable::duration() const {
     return total;
 }
 
-void SampleTable::append_chunk(uint64_t offset, uint32_t count, uint32_t size_each, uint32_t duration,
-                               uint32_t description, bool sync) {
-    SampleTable t = *this;
-    // Only the samples placed, each with its own size from now on.
+void SampleTable::keep_placed() {
     uint64_t placed = count_;
-    if (t.sizes.empty()) t.sizes.assign(static_cast<size_t>(placed), t.constant_size);
-    t.sizes.resize(static_cast<size_t>(placed));
-    t.constant_size = 0;
-    // Their times: what lies past them dropped, what is missing lasting 0.
-    std::vector<TimeToSample> times_kept;
+    if (!sizes.empty()) sizes.resize(static_cast<size_t>(placed));
+    std::vector<TimeToSample> kept;
     uint64_t timed = 0;
-    for (const TimeToSample& e : t.times) {
+    for (const TimeToSample& e : times) {
         if (timed >= placed) break;
         uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(e.count, placed - timed));
-        times_kept.push_back(TimeToSample{n, e.duration});
+        kept.push_back(TimeToSample{n, e.duration});
         timed += n;
     }
-    if (timed < placed) times_kept.push_back(TimeToSample{static_cast<uint32_t>(placed - timed), 0});
-    t.times = std::move(times_kept);
+    times = std::move(kept);
+    while (!syncs.empty() && syncs.back() >= placed) syncs.pop_back();
     // The chunks that hold them; the last one's count as it is.
     size_t chunks = 0;
     uint64_t first = 0, n = 0, in_last = 0;
     while (chunk_samples(chunks, first, n)) ++chunks, in_last = n;
-    t.chunk_offsets.resize(chunks);
-    while (!t.chunk_map.empty() && t.chunk_map.back().first_chunk >= chunks && chunks > 0) t.chunk_map.pop_back();
-    if (chunks == 0) t.chunk_map.clear();
-    if (chunks > 0 && t.chunk_map.back().samples_per_chunk != in_last) {
-        uint32_t d = t.chunk_map.back().description;
-        if (t.chunk_map.back().first_chunk == chunks - 1) t.chunk_map.pop_back();
-        t.chunk_map.push_back(SampleToChunk{static_cast<uint32_t>(chunks - 1), static_cast<uint32_t>(in_last), d});
+    chunk_offsets.resize(chunks);
+    while (!chunk_map.empty() && chunk_map.back().first_chunk >= chunks) chunk_map.pop_back();
+    if (chunks > 0 && chunk_map.back().samples_per_chunk != in_last) {
+        uint32_t d = chunk_map.back().description;
+        if (chunk_map.back().first_chunk == chunks - 1) chunk_map.pop_back();
+        chunk_map.push_back(SampleToChunk{static_cast<uint32_t>(chunks - 1), static_cast<uint32_t>(in_last), d});
     }
+    stated_count = placed;
+    finish();
+}
+
+void SampleTable::append_chunk(uint64_t offset, uint32_t count, uint32_t size_each, uint32_t duration,
+                               uint32_t description, bool sync) {
+    SampleTable t = *this;
+    t.keep_placed();
+    uint64_t placed = t.count_;
+    // Each sample with its own size from now on; what the times miss lasts 0.
+    if (t.sizes.empty()) t.sizes.assign(static_cast<size_t>(placed), t.constant_size);
+    t.constant_size = 0;
+    uint64_t timed = 0;
+    for (const TimeToSample& e : t.times) timed += e.count;
+    if (timed < placed) t.times.push_back(TimeToSample{static_cast<uint32_t>(placed - timed), 0});
     // Sync samples: all of them until one is not.
     if (!t.has_sync_table && !sync) {
         t.syncs.clear();
         for (uint64_t s = 0; s < placed; ++s) t.syncs.push_back(static_cast<uint32_t>(s));
         t.has_sync_table = true;
-    } else if (t.has_sync_table) {
-        while (!t.syncs.empty() && t.syncs.back() >= placed) t.syncs.pop_back();
     }
     // The new chunk.
+    size_t chunk = t.chunk_offsets.size();
     t.chunk_offsets.push_back(offset);
     if (t.chunk_map.empty() || t.chunk_map.back().samples_per_chunk != count ||
         t.chunk_map.back().description != description) {
-        t.chunk_map.push_back(SampleToChunk{static_cast<uint32_t>(chunks), count, description});
+        t.chunk_map.push_back(SampleToChunk{static_cast<uint32_t>(chunk), count, description});
     }
     t.sizes.insert(t.sizes.end(), count, size_each);
     if (!t.times.empty() && t.times.back().duration == duration) t.times.back().count += count;

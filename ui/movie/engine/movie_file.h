@@ -128,6 +128,9 @@ public:
     // The media time the samples span.
     int64_t duration() const;
 
+    // The tables over the samples they place and no more: what they state
+    // beyond those dropped. Throws bad_alloc.
+    void keep_placed();
     // A chunk of count samples of one size, duration and description
     // (from 1) added at offset, after the samples the tables place (what
     // they state beyond those is dropped). Throws bad_alloc, the tables

@@ -234,7 +234,7 @@ bool put_all(OsFile* file, const void* bytes, size_t n) {
 bool copy_track_samples(const TrackInfo& track, ByteSource& source, const SamplePut& put, TrackInfo& into) {
     into = track;
     SampleTable& t = into.samples;
-    t.chunk_offsets.clear();
+    t.keep_placed();
     std::vector<uint8_t> piece;
     uint64_t first, count;
     for (size_t c = 0; track.samples.chunk_samples(c, first, count); ++c) {
@@ -246,26 +246,10 @@ bool copy_track_samples(const TrackInfo& track, ByteSource& source, const Sample
             piece.resize(n);
             uint64_t offset;
             if ((n && !source.read(from + at, piece.data(), n)) || !put(piece.data(), n, offset)) return false;
-            if (!placed) t.chunk_offsets.push_back(offset), placed = true;
+            if (!placed) t.chunk_offsets[c] = offset, placed = true;
             at += n;
         }
     }
-    // The tables over the samples copied, and no more.
-    size_t chunks = t.chunk_offsets.size();
-    while (!t.chunk_map.empty() && t.chunk_map.back().first_chunk >= chunks) t.chunk_map.pop_back();
-    uint64_t placed = track.samples.sample_count();
-    t.stated_count = placed;
-    if (!t.sizes.empty()) t.sizes.resize(static_cast<size_t>(placed));
-    std::vector<TimeToSample> times;
-    uint64_t timed = 0;
-    for (const TimeToSample& e : t.times) {
-        if (timed >= placed) break;
-        uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(e.count, placed - timed));
-        times.push_back(TimeToSample{n, e.duration});
-        timed += n;
-    }
-    t.times = std::move(times);
-    while (!t.syncs.empty() && t.syncs.back() >= placed) t.syncs.pop_back();
     return t.finish();
 }
 

@@ -12,16 +12,6 @@ namespace tolvar::engine {
 
 namespace {
 
-constexpr qt::QTAtomType SPRITE_ATOM = qt::four_chars("sprt");
-constexpr qt::QTAtomType SHARED_DATA = qt::four_chars("dflt");
-constexpr qt::QTAtomType IMAGES = qt::four_chars("imct");
-constexpr qt::QTAtomType IMAGE = qt::four_chars("imag");
-constexpr qt::QTAtomType IMAGE_DATA = qt::four_chars("imda");
-constexpr qt::QTAtomType REGISTRATION = qt::four_chars("imrg");
-constexpr qt::QTAtomType PROPERTY_MATRIX = 1;
-constexpr qt::QTAtomType PROPERTY_VISIBLE = 4;
-constexpr qt::QTAtomType PROPERTY_LAYER = 5;
-constexpr qt::QTAtomType PROPERTY_IMAGE_INDEX = 100;
 constexpr uint32_t DESCRIPTION_HEADER = 86;
 // A sample is read whole; none is taken larger than this.
 constexpr uint32_t MAX_SAMPLE_BYTES = 64u << 20;
@@ -53,16 +43,16 @@ bool decode_image(const uint8_t* data, uint32_t size, SpriteImage& image) {
 }
 
 void read_images(const AtomTree& tree, std::map<int32_t, SpriteImage>& images) {
-    int shared = tree.child_by_id(0, SHARED_DATA, 1);
-    int container = tree.child_by_id(shared, IMAGES, 1);
+    int shared = tree.child_by_id(0, qt::SPRITE_SHARED_DATA_ATOM, 1);
+    int container = tree.child_by_id(shared, qt::SPRITE_IMAGES_ATOM, 1);
     if (container < 0) return;
     for (int n = tree.nodes()[container].first_child; n >= 0; n = tree.nodes()[n].next_sibling) {
-        if (tree.nodes()[n].type != IMAGE) continue;
+        if (tree.nodes()[n].type != qt::SPRITE_IMAGE_ATOM) continue;
         uint32_t size;
-        const uint8_t* data = tree.data(tree.child(n, IMAGE_DATA, 1), size);
+        const uint8_t* data = tree.data(tree.child(n, qt::SPRITE_IMAGE_DATA_ATOM, 1), size);
         SpriteImage image;
         if (!data || !decode_image(data, size, image)) continue;
-        const uint8_t* point = tree.data(tree.child(n, REGISTRATION, 1), size);
+        const uint8_t* point = tree.data(tree.child(n, qt::SPRITE_REGISTRATION_ATOM, 1), size);
         if (point && size >= 8) {
             image.registration_x = whole(be32(point));
             image.registration_y = whole(be32(point + 4));
@@ -77,17 +67,17 @@ void read_properties(const AtomTree& tree, int sprite, SpriteState& s) {
         const uint8_t* data = tree.data(n, size);
         if (!data) continue;
         switch (tree.nodes()[n].type) {
-        case PROPERTY_MATRIX:
+        case qt::SPRITE_PROPERTY_MATRIX:
             if (size >= 36) s.x = whole(be32(data + 24)), s.y = whole(be32(data + 28));
             break;
-        case PROPERTY_VISIBLE:
+        case qt::SPRITE_PROPERTY_VISIBLE:
             if (size >= 2) s.visible = be16(data) != 0;
             else if (size == 1) s.visible = data[0] != 0;
             break;
-        case PROPERTY_LAYER:
+        case qt::SPRITE_PROPERTY_LAYER:
             if (size >= 2) s.layer = be16(data);
             break;
-        case PROPERTY_IMAGE_INDEX:
+        case qt::SPRITE_PROPERTY_IMAGE_INDEX:
             if (size >= 2) s.image = be16(data);
             break;
         default: break;
@@ -156,7 +146,7 @@ bool read_sprite_sample(const uint8_t* bytes, size_t size, std::map<int32_t, Spr
     if (!tree.read(bytes, size)) return false;
     if (images) read_images(tree, *images);
     for (int n = tree.nodes()[0].first_child; n >= 0; n = tree.nodes()[n].next_sibling) {
-        if (tree.nodes()[n].type != SPRITE_ATOM || tree.nodes()[n].child_count == 0) continue;
+        if (tree.nodes()[n].type != qt::SPRITE_ATOM || tree.nodes()[n].child_count == 0) continue;
         read_properties(tree, n, sprites[tree.nodes()[n].id]);
     }
     return true;
