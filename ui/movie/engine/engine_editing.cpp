@@ -15,7 +15,6 @@ namespace tolvar::engine {
 namespace {
 
 constexpr qt::OSType VIDEO = qt::four_chars("vide");
-constexpr qt::OSType SOUND = qt::four_chars("soun");
 constexpr qt::Fixed FIXED_ONE = 0x10000;
 constexpr qt::OSErr INVALID_DURATION = -2014;
 constexpr qt::OSErr INVALID_TIME = -2015;
@@ -60,11 +59,16 @@ EngineTrack* add_track(EngineMovie& m, TrackInfo&& info) {
     m.info.tracks.push_back(std::move(info));
     try {
         m.tracks.push_back(std::make_unique<EngineTrack>(&m, m.info.tracks.size() - 1));
+        register_track(*m.tracks.back());
     } catch (...) {
+        if (m.tracks.size() == m.info.tracks.size()) {
+            unregister_object(&m.tracks.back()->media, false);
+            unregister_object(m.tracks.back().get(), false);
+            m.tracks.pop_back();
+        }
         m.info.tracks.pop_back();
         throw;
     }
-    register_track(*m.tracks.back());
     m.box = natural_box(m.info);
     return m.tracks.back().get();
 }
