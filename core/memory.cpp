@@ -16,6 +16,7 @@
 #include "core/native_stack.h"
 #include "core/object_records.h"
 #include "core/seams.h"
+#include "core/strings.h"
 #include "core/symbols.h"
 
 namespace tolvar {
@@ -243,7 +244,10 @@ Value alloc_indirect(uint32_t size, uint32_t value_tag, uint32_t header) {
 }
 
 Value alloc_raw_block(uint32_t n) {
-    uint32_t size = (n + 2) & 0xFFFF;
+    // The size word holds the whole block: a size it cannot hold would
+    // commit fewer bytes than the caller writes.
+    if (n > 0xFFFF - 2) raise_error(ERR_TYPE, ulong_to_value(n));
+    uint32_t size = n + 2;
     ensure_heap_space(size);
     uint16_t stored = static_cast<uint16_t>(size);
     std::memcpy(heap_top, &stored, 2);
@@ -293,7 +297,7 @@ uint32_t indirect_body_size(const Cell* indirect) {
     const uint8_t* body = reinterpret_cast<const uint8_t*>(indirect->word1);
     uint16_t u16;
     switch (tag_of(indirect->word0)) {
-    case H_STRING: return static_cast<uint32_t>(std::strlen(reinterpret_cast<const char*>(body))) + 1;
+    case H_STRING: return text_length(reinterpret_cast<const char*>(body)) + 1;
     case H_VECTOR: std::memcpy(&u16, body, 2); return 4u * u16 + 2;
     case H_REAL: return 8;
     case H_ARRAY: {

@@ -104,7 +104,8 @@ inline void ensure_heap_space(uint32_t n) {
 
 // Commits size bytes at heap_top as the body of a new indirect.
 Value alloc_indirect(uint32_t size, uint32_t value_tag, uint32_t header_tag);
-// A raw block of n + 2 bytes whose first u16 holds n + 2.
+// A raw block of n + 2 bytes whose first u16 holds n + 2; error 2 with n
+// when n + 2 does not fit in that word.
 Value alloc_raw_block(uint32_t n);
 
 bool grow_cell_zone(uint32_t n);

@@ -36,6 +36,18 @@ void SetClip(HRGN region) {
     OffsetRgn(region, -current_port.origin_h, -current_port.origin_v);
 }
 
+SavedClip::SavedClip(HDC dc) : dc_(dc) {
+    if (!dc_) return;
+    saved_ = CreateRectRgn(0, 0, 0, 0);
+    had_clip_ = GetClipRgn(dc_, saved_) == 1;
+}
+
+SavedClip::~SavedClip() {
+    if (!dc_) return;
+    SelectClipRgn(dc_, had_clip_ ? saved_ : nullptr);
+    DeleteObject(saved_);
+}
+
 static Value m_clip_rect(Value rect) {
     port_of(self);
     ClipRect(rect_from_value(rect));

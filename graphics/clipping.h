@@ -17,4 +17,19 @@ void clip_port_intersect_rect(const RECT& r);
 // the region.
 void SetClip(HRGN region);
 
+// A DC's clip for the life of a scope: saved, then put back however the
+// scope ends (none for a null DC).
+class SavedClip {
+public:
+    explicit SavedClip(HDC dc);
+    ~SavedClip();
+    SavedClip(const SavedClip&) = delete;
+    SavedClip& operator=(const SavedClip&) = delete;
+
+private:
+    HDC dc_;
+    HRGN saved_ = nullptr;
+    bool had_clip_ = false;
+};
+
 }  // namespace tolvar

@@ -112,25 +112,6 @@ static TextLine single_line(HDC dc, const char* text, uint32_t length, int32_t w
     return line;
 }
 
-// The DC's clip for the life of a scope: saved, narrowed, put back.
-class SavedClip {
-public:
-    explicit SavedClip(HDC dc) : dc_(dc), saved_(CreateRectRgn(0, 0, 0, 0)) {
-        had_clip_ = GetClipRgn(dc, saved_) == 1;
-    }
-    ~SavedClip() {
-        SelectClipRgn(dc_, had_clip_ ? saved_ : nullptr);
-        DeleteObject(saved_);
-    }
-    SavedClip(const SavedClip&) = delete;
-    SavedClip& operator=(const SavedClip&) = delete;
-
-private:
-    HDC dc_;
-    HRGN saved_;
-    bool had_clip_ = false;
-};
-
 void draw_text_box(GraphicObject* port, const char* text, uint32_t length, const RECT& r, int16_t alignment,
                    bool single) {
     HDC dc = current_port.dc;

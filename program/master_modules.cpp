@@ -5,6 +5,7 @@
 #include "library/modules.h"
 #include "program/modules.h"
 #include "system/modules.h"
+#include "text/modules.h"
 #include "ui/modules.h"
 
 namespace tolvar {

@@ -17,6 +17,7 @@
 #include "system/databases.h"
 #include "system/resource_manager.h"
 #include "system/standard_file.h"
+#include "text/picture_file.h"
 #include "ui/events/event_pump.h"
 #include "ui/events/frame_window.h"
 #include "ui/events/print_job.h"
@@ -62,7 +63,7 @@ static const Step quit_steps[] = {
     {"take the timer and sound messages waiting", take_timer_and_sound_messages},
     {"destroy the frame window", destroy_frame_window},
     {"delete the process queue and every process in it", destroy_process_queue},
-    {"close and delete the styled text's picture file", nullptr},  // styled text
+    {"close and delete the styled text's picture file", close_picture_file},
     {"dispose of the white, black and gray patterns", dispose_global_patterns},
     {"close every database", close_all_databases},
 };

@@ -1,5 +1,6 @@
 // Finding, loading, describing and changing resources in the chain of
 // open files.
+#include <bitset>
 #include <cstring>
 #include <new>
 
@@ -137,19 +138,6 @@ void rebuild_type_table() {
     res_chain_changed = false;
 }
 
-bool id_in_use(ResType type, int16_t id) {
-    for (const auto& f : res_chain) {
-        const ResourceMap& map = f->map;
-        for (uint32_t t = 0; t < map.type_count(); ++t) {
-            if (map.type_at(t) != type) continue;
-            for (uint32_t i = 0; i < map.resource_count(t); ++i) {
-                if (map.id(map.reference(t, i)) == id) return true;
-            }
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 Handle load_resource(ResourceFile& file, uint32_t ref) {
@@ -259,6 +247,24 @@ void Get1IndType(ResType* type, int16_t index) {
     *type = inside ? f->map.type_at(static_cast<uint32_t>(index - 1)) : 0;
 }
 
+// Calls f with the id of every resource of the type in the open files.
+template <typename F>
+static void for_each_id(ResType type, F f) {
+    for (const auto& file : res_chain) {
+        const ResourceMap& map = file->map;
+        for (uint32_t t = 0; t < map.type_count(); ++t) {
+            if (map.type_at(t) != type) continue;
+            for (uint32_t i = 0; i < map.resource_count(t); ++i) f(map.id(map.reference(t, i)));
+        }
+    }
+}
+
+bool resource_id_in_use(ResType type, int16_t id) {
+    bool used = false;
+    for_each_id(type, [&](int16_t each) { used = used || each == id; });
+    return used;
+}
+
 // Past 32,767 the ids to try start again at 128.
 int16_t UniqueID(ResType type) {
     if (!unique_type_set || type != unique_type) {
@@ -266,9 +272,14 @@ int16_t UniqueID(ResType type) {
         unique_type = type;
         unique_next = 128;
     }
+    // The ids in use, gathered once rather than searched for each candidate.
+    std::bitset<32768> used;
+    for_each_id(type, [&](int16_t id) {
+        if (id >= 0) used.set(static_cast<size_t>(id));
+    });
     for (int tries = 0; tries < 65536; ++tries) {
         if (unique_next > 32767) unique_next = 128;
-        if (!id_in_use(type, static_cast<int16_t>(unique_next))) break;
+        if (!used.test(static_cast<size_t>(unique_next))) break;
         ++unique_next;
     }
     return static_cast<int16_t>(unique_next++);

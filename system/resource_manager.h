@@ -52,7 +52,10 @@ Handle Get1IndResource(ResType type, int16_t index);
 int16_t Count1Resources(ResType type);
 int16_t Count1Types();
 void Get1IndType(ResType* type, int16_t index);
-int16_t UniqueID(ResType type);  // unique over every open file
+// Unique over every open file, counting up from 128 and starting again
+// there after 32767; when every id is taken it answers one in use.
+int16_t UniqueID(ResType type);
+bool resource_id_in_use(ResType type, int16_t id);  // in any open file
 void LoadResource(Handle resource);
 void ReleaseResource(Handle resource);  // disposes the data
 void DetachResource(Handle resource);   // the handle now belongs to the caller

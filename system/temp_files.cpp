@@ -38,22 +38,29 @@ void hide(const char* path) {
 std::string create_temp_file(ResType creator, ResType type, bool resource_file) {
     std::string dir = temp_directory();
     if (dir.empty()) return "";
+    // A name refused access is being deleted by another program (or held
+    // by it): the next one is tried, a few times over.
+    int refused = 0;
     for (int n = 1; n < 100000; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "tolvar%d.tmp", n);
         std::string path = dir + name;
+        bool denied;
         if (resource_file) {
             CreateResFile(path.c_str(), creator, type);
             if (ResError() == noErr) return path;
-            if (ResError() != dupFNErr) return "";
+            if (ResError() == dupFNErr) continue;
+            denied = ResError() == wPrErr;
         } else {
             OsFile* file = os_file_create_new(path.c_str());
             if (file) {
                 os_file_close(file);
                 return path;
             }
-            if (errno != EEXIST) return "";
+            if (errno == EEXIST) continue;
+            denied = errno == EACCES;
         }
+        if (!denied || ++refused > 16) return "";
     }
     return "";
 }

@@ -55,4 +55,8 @@ extern PixMapBitsHook pixmap_bits_hook;
 // that is damaged marks the picture damaged.
 int pict_pixmap_opcode(PictReader& in, uint16_t opcode, int32_t dx, int32_t dy);
 
+// Whether the packed rows of a bit image whose rows start at the read
+// position count their bytes in words (rowBytes above 250) or in bytes.
+bool pict_row_counts_in_words(const PictReader& in, int32_t row_bytes);
+
 }  // namespace tolvar

@@ -19,6 +19,9 @@
 #if TOLVAR_TEST_LAYER >= 5
 #include "ui/modules.h"
 #endif
+#if TOLVAR_TEST_LAYER >= 6
+#include "text/modules.h"
+#endif
 #if TOLVAR_TEST_LAYER >= 7
 #include "program/master_modules.h"
 #include "program/services.h"

@@ -275,6 +275,8 @@ private:
 
 }  // namespace
 
+const RECT& current_paint_rect() { return paint_rect; }
+
 WindowObject* find_covering_window(WindowObject* w, const RECT& rect, bool offscreen_test,
                                    const OffscreenWorld* level) {
     if (!rect_in_rect(rect, w->bounds)) return nullptr;

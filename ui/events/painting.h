@@ -21,6 +21,11 @@ namespace tolvar {
 class OffscreenWorld;
 class WindowObject;
 
+// The rectangle being drawn now, while paint and after-paint run, in the
+// drawn window's coordinates; empty outside painting. A text view paints
+// only what it covers.
+const RECT& current_paint_rect();
+
 // The deepest window of w's subtree, w included, that covers the whole
 // rect; with offscreen_test an offscreen owner answers for its whole
 // subtree (itself when it copies, else none); with a level, only the

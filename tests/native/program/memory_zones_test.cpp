@@ -1,7 +1,9 @@
 // Sizing of the zones, the free list, heap bodies and growth.
 #include <cstring>
 
+#include "core/collector.h"
 #include "core/handles.h"
+#include "core/rooted_value.h"
 #include "core/strings.h"
 #include "core/symbols.h"
 #include "tests/support/test_support.h"
@@ -134,6 +136,23 @@ TEST_F(Cells, BodiesAreEvenAndChained) {
     EXPECT_EQ(tag_of(raw), uint32_t(T_RAW_BLOCK));
     EXPECT_EQ(indirect_body_size(cell_of(raw)), 12u);
     EXPECT_EQ(indirect_body_size(cell_of(s)), 7u);
+}
+
+// The size word holds the whole block: the largest block is 65,535 bytes;
+// one more is refused before anything is committed, and the heap stays
+// walkable after both.
+TEST_F(Cells, RawBlocksStopWhereTheSizeWordEnds) {
+    RootedValue largest(alloc_raw_block(65533));
+    uint16_t size;
+    std::memcpy(&size, cell_data_bytes(largest), 2);
+    EXPECT_EQ(size, 65535);
+    EXPECT_EQ(indirect_body_size(cell_of(largest)), 65535u);
+    expect_error(ERR_TYPE, [] { alloc_raw_block(65534); });
+    RootedValue after(make_string_from_c("after"));
+    collect_garbage(0);
+    std::memcpy(&size, cell_data_bytes(largest), 2);
+    EXPECT_EQ(size, 65535);
+    EXPECT_STREQ(string_chars(after), "after");
 }
 
 class Growth : public ZonesTest {};

@@ -346,7 +346,8 @@ TEST_F(BootPictureTest, TheWaitSleepsUntilItsTimeOrAClick) {
         EXPECT_EQ(boot_pictures.wait, 0u);
         if (c.waits) {
             EXPECT_GE(TickCount() - boot_pictures.shown_at, 30u);
-            EXPECT_LT(processor_seconds() - processor, 0.05);
+            // A spin would use the whole wait.
+            EXPECT_LT(processor_seconds() - processor, waited / 1000.0 / 3);
         } else {
             EXPECT_LT(waited, 300u);
         }
