@@ -17,7 +17,8 @@ constexpr qt::ScriptCode SYSTEM_SCRIPT = -2;
 
 MovieObject* self_movie() { return movie_object_of(self); }
 
-// The specification of a pathname's file, which need not exist.
+// The file a pathname names, as QuickTime names files (the file need not
+// exist).
 qt::FSSpec file_spec(Value pathname) {
     qt::FSSpec spec{};
     quicktime.fs_make_fs_spec(0, 0, pathname_to_os_string(pathname), &spec);
