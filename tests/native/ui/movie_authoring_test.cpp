@@ -416,7 +416,9 @@ TEST_F(Authoring, TheBitsProcedureDrawsWithoutDithering) {
     }
     EXPECT_EQ(at, expected_order.size());
     for (const std::string& c : calls) {
-        if (c.rfind("std_bits ", 0) == 0) EXPECT_EQ(c.substr(c.size() - 4), " 0 0") << "mode 0x40 cleared: " << c;
+        if (c.rfind("std_bits ", 0) == 0) {
+            EXPECT_EQ(c.substr(c.size() - 4), " 0 0") << "mode 0x40 cleared: " << c;
+        }
     }
 }
 
@@ -459,7 +461,9 @@ TEST_F(Authoring, EveryFailingCallOfTheImagePipelineLeavesNothingBehind) {
         quicktime.get_port(&port);
         // The saved world made current again (unless the test kept it
         // from being read).
-        if (names[i] != "get_gworld") EXPECT_EQ(port, port_before) << names[i] << " " << k;
+        if (names[i] != "get_gworld") {
+            EXPECT_EQ(port, port_before) << names[i] << " " << k;
+        }
     }
     EXPECT_GT(failed, 20);
 }

@@ -136,7 +136,7 @@ qt::OSErr compress_sequence_begin(qt::ImageSequence* sequence, qt::PixMapHandle 
     while (sequences().count(id)) ++id;
     try {
         Sequence& s = sequences()[id];
-        s = Sequence{world, rect, key_frame_rate, spatial, temporal, description};
+        s = Sequence{world, rect, key_frame_rate, spatial, temporal, description, 0, {}, {}, {}};
     } catch (const std::bad_alloc&) {
         return qt::MEMORY_FULL;
     }
