@@ -85,15 +85,15 @@ void release_current_port() {
     current_port.owns_dc = 0;
 }
 
-PortOnDc::PortOnDc(GraphicObject* object, HDC dc) : object_(object), saved_(current_port) {
+PortOnDc::PortOnDc(GraphicObject* object, HDC dc, POINT origin) : object_(object), saved_(current_port) {
     current_port.port_object = object;
     current_port.drawable = object;
     current_port.dc = dc;
     current_port.owns_dc = 0;
     current_port.whole_window_dc = 0;
     current_port.dc_window = nullptr;
-    current_port.origin_h = 0;
-    current_port.origin_v = 0;
+    current_port.origin_h = origin.x;
+    current_port.origin_v = origin.y;
     current_port.saved_dc_given_back = 0;
     if (dc) prepare_port_dc(object);
 }

@@ -77,10 +77,11 @@ void release_current_port();
 
 // A port on a DC that someone else owns (an offscreen's memory DC, a paint
 // or printer DC) for the life of a scope: the whole record is kept, the
-// object draws on the DC at origin (0, 0), and the record is put back.
+// object draws on the DC at the origin given (the DC's logical
+// coordinates of the object's 0, 0), and the record is put back.
 class PortOnDc {
 public:
-    PortOnDc(GraphicObject* object, HDC dc);
+    PortOnDc(GraphicObject* object, HDC dc, POINT origin = {0, 0});
     ~PortOnDc();
     PortOnDc(const PortOnDc&) = delete;
     PortOnDc& operator=(const PortOnDc&) = delete;

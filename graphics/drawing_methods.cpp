@@ -1,11 +1,22 @@
-// The drawing module: the line, text and shape methods of windows. Each
-// draws with the graphic object of self on the current port and answers
-// no value; coordinates are taken as signed 16-bit.
+// The drawing module: the line, text and shape methods of windows, and
+// the 3-D primitives. Each draws with the graphic object of self on the
+// current port and answers no value; coordinates are taken as signed
+// 16-bit.
+#include <cmath>
+#include <cstring>
+
 #include "core/current_object.h"
+#include "core/errors.h"
+#include "core/handles.h"
+#include "core/memory.h"
+#include "core/reals.h"
+#include "core/registration.h"
+#include "core/rooted_value.h"
 #include "graphics/colours.h"
 #include "graphics/geometry.h"
 #include "graphics/graphic_object.h"
 #include "graphics/modules.h"
+#include "graphics/projection_3d.h"
 #include "graphics/window_class.h"
 #include "library/classes.h"
 #include "core/value_text.h"
@@ -139,7 +150,84 @@ static Value m_color_rect(Value a, Value b, Value c, Value d, Value e) {
     return no_value;
 }
 
+// The transformation block: a live fixed block (new-ptr) of at least 128
+// bytes, else error 2 with the value.
+static uint8_t* transformation_block(Value v) {
+    Ptr p = tag_of(v) == T_POINTER && pointer_kind(v) == PK_MEMORY_POINTER ? cell_data_pointer<uint8_t>(v) : nullptr;
+    if (!p || !ptr_is_live(p) || GetPtrSize(p) < TRANSFORM_3D_BYTES) raise_error(ERR_TYPE, v);
+    return p;
+}
+
+// The three numbers of a list (x y z); error 2 with the list when it is
+// shorter, error 2 with the element when it is no number.
+static void three_numbers(Value list, double out[3]) {
+    Value rest = list;
+    for (int i = 0; i < 3; ++i, rest = cdr(rest)) {
+        if (!is_pair(rest)) raise_error(ERR_TYPE, list);
+        out[i] = number_to_double(car(rest));
+    }
+}
+
+static Value p_set_3d_transformation(Value block, Value e, Value c, Value d, Value hc, Value vc, Value kh, Value kv) {
+    uint8_t* b = transformation_block(block);
+    double ev[3], cv[3];
+    three_numbers(e, ev);
+    three_numbers(c, cv);
+    double distance = number_to_double(d);
+    if (distance == 0) raise_error(ERR_TYPE, d);
+    Transform3D t = make_3d_transformation(ev, cv, distance, short_coordinate(hc), short_coordinate(vc),
+                                           short_coordinate(kh), short_coordinate(kv));
+    std::memcpy(b, t.m, TRANSFORM_3D_BYTES);
+    return no_value;
+}
+
+// The projected point of (x, y, z) by the block's transformation, each
+// coordinate rounded (or truncated) into the 32-bit range; error 2 with
+// the point (x y z) when it projects to none there.
+static POINT projected_point(Value block, Value x, Value y, Value z, bool rounded) {
+    uint8_t* b = transformation_block(block);
+    Transform3D t;
+    std::memcpy(t.m, b, TRANSFORM_3D_BYTES);
+    double h, v;
+    bool ok = project_3d_point(t, number_to_double(x), number_to_double(y), number_to_double(z), h, v);
+    if (ok) {
+        h = rounded ? std::floor(h + 0.5) : std::trunc(h);
+        v = rounded ? std::floor(v + 0.5) : std::trunc(v);
+        ok = h >= INT32_MIN && h <= INT32_MAX && v >= INT32_MIN && v <= INT32_MAX;
+    }
+    if (!ok) {
+        RootedValue point(cons(z, nil));
+        point = cons(y, point);
+        raise_error(ERR_TYPE, cons(x, point));
+    }
+    return POINT{static_cast<int32_t>(h), static_cast<int32_t>(v)};
+}
+
+// (h . v): the horizontal coordinate first, unlike a point value.
+static Value p_3d_transform(Value block, Value x, Value y, Value z) {
+    POINT p = projected_point(block, x, y, z, true);
+    RootedValue h(long_to_value(p.x));
+    return cons(h, long_to_value(p.y));
+}
+
+static Value p_3d_line_to(Value block, Value x, Value y, Value z) {
+    POINT p = projected_point(block, x, y, z, false);
+    port()->LineTo(static_cast<int16_t>(p.x), static_cast<int16_t>(p.y));
+    return no_value;
+}
+
+// The block last and the coordinates backwards.
+static Value p_3d_move_to(Value z, Value y, Value x, Value block) {
+    POINT p = projected_point(block, x, y, z, false);
+    port()->MoveTo(static_cast<int16_t>(p.x), static_cast<int16_t>(p.y));
+    return no_value;
+}
+
 void drawing_module_init() {
+    register_subr4("3d-line-to", p_3d_line_to);
+    register_subr4("3d-move-to", p_3d_move_to);
+    register_subr4("3d-transform", p_3d_transform);
+    register_subr8("set-3d-transformation", p_set_3d_transformation);
     Value window = window_class();
     if (window == nil) return;
     register_method2(window, "move", m_move);

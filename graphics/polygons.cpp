@@ -16,27 +16,6 @@ namespace tolvar {
 
 namespace {
 
-// The points of a polygon one by one, each coordinate cut to 16 bits; past
-// MAX_POLYGON_POINTS the walk raises error 2 with the list.
-class PolygonWalk {
-public:
-    explicit PolygonWalk(Value polygon) : polygon_(polygon), rest_(polygon) {}
-    bool next(POINT& p) {
-        if (!is_pair(rest_)) return false;
-        if (++count_ > MAX_POLYGON_POINTS) raise_error(ERR_TYPE, polygon_);
-        POINT q = point_from_value(car(rest_));
-        p = POINT{static_cast<int16_t>(q.x), static_cast<int16_t>(q.y)};
-        rest_ = cdr(rest_);
-        return true;
-    }
-    int32_t count() const { return count_; }
-
-private:
-    Value polygon_;
-    Value rest_;
-    int32_t count_ = 0;
-};
-
 // Every point, for the GDI calls that take an array.
 std::vector<POINT> polygon_points(Value polygon) {
     std::vector<POINT> points;
@@ -53,6 +32,15 @@ std::vector<POINT> polygon_points(Value polygon) {
 }
 
 }  // namespace
+
+bool PolygonWalk::next(POINT& p) {
+    if (!is_pair(rest_)) return false;
+    if (++count_ > MAX_POLYGON_POINTS) raise_error(ERR_TYPE, polygon_);
+    POINT q = point_from_value(car(rest_));
+    p = POINT{static_cast<int16_t>(q.x), static_cast<int16_t>(q.y)};
+    rest_ = cdr(rest_);
+    return true;
+}
 
 bool point_in_polygon(int16_t x, int16_t y, Value polygon) {
     // The last point (whose edge into the first closes the outline) and

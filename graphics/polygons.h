@@ -18,6 +18,22 @@ namespace tolvar {
 
 constexpr int32_t MAX_POLYGON_POINTS = 32767;
 
+// The points of a polygon (or of any list of points, such as a path) one
+// by one, each coordinate cut to 16 bits; past MAX_POLYGON_POINTS the walk
+// raises error 2 with the list (a circular one too). The list is read as
+// the walk goes: the caller keeps it reachable.
+class PolygonWalk {
+public:
+    explicit PolygonWalk(Value polygon) : polygon_(polygon), rest_(polygon) {}
+    bool next(POINT& p);
+    int32_t count() const { return count_; }
+
+private:
+    Value polygon_;
+    Value rest_;
+    int32_t count_ = 0;
+};
+
 // Even-odd crossing test along the row through the point, with QuickDraw's
 // rules for vertices on that row: for the square (0,0) (10,0) (10,10)
 // (0,10) the right edge is inside, the left, top and bottom edges and the

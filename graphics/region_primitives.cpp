@@ -1,11 +1,10 @@
-// The regions module: QuickDraw's region calls over GDI regions, with the
-// destination last except in copyrgn. Every primitive refuses a value that
-// holds no live region (error 2 with it).
+// The region primitives: QuickDraw's region calls over GDI regions, with
+// the destination last except in copyrgn. Every primitive refuses a value
+// that holds no live region (error 2 with it).
 #include <windows.h>
 
 #include "core/registration.h"
 #include "graphics/geometry.h"
-#include "graphics/modules.h"
 #include "graphics/regions.h"
 
 namespace tolvar {
@@ -90,7 +89,7 @@ static Value p_get_rgn_rect(Value region, Value selector) {
     return rect_select(region_bounds(region_from_value(region)), selector);
 }
 
-void regions_module_init() {
+void register_region_primitives() {
     register_subr0("newrgn", p_newrgn);
     register_subr1("disposergn", p_disposergn);
     register_subr2("copyrgn", p_copyrgn);

@@ -1,19 +1,20 @@
 #include "graphics/regions.h"
 
-#include <unordered_set>
+#include <unordered_map>
 
 #include "core/errors.h"
 
 namespace tolvar {
 
-// The regions made here and not deleted.
-static std::unordered_set<HRGN>& live_regions() {
-    static std::unordered_set<HRGN> regions;
+// The regions made here and not deleted, each with its mark: held by a
+// drag.
+static std::unordered_map<HRGN, bool>& live_regions() {
+    static std::unordered_map<HRGN, bool> regions;
     return regions;
 }
 
 Value make_region_value(HRGN region) {
-    if (region) live_regions().insert(region);
+    if (region) live_regions().emplace(region, false);
     return make_plain_pointer(region);
 }
 
@@ -25,12 +26,31 @@ HRGN region_from_value(Value region) {
 }
 
 void dispose_region_value(Value region) {
-    dispose_region(region_from_value(region));
+    HRGN handle = region_from_value(region);
+    if (region_is_held(handle)) raise_error(ERR_TYPE, region);
+    dispose_region(handle);
     cell_of(region)->word1 = 0;
 }
 
 void dispose_region(HRGN region) {
     if (live_regions().erase(region)) DeleteObject(region);
+}
+
+HRGN hold_region(Value region) {
+    HRGN handle = region_from_value(region);
+    bool& held = live_regions()[handle];
+    if (held) raise_error(ERR_TYPE, region);
+    held = true;
+    return handle;
+}
+
+void release_region(HRGN region) {
+    if (auto i = live_regions().find(region); i != live_regions().end()) i->second = false;
+}
+
+bool region_is_held(HRGN region) {
+    auto i = live_regions().find(region);
+    return i != live_regions().end() && i->second;
 }
 
 bool region_is_empty(HRGN region) {

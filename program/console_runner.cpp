@@ -9,7 +9,7 @@
 // report is made, in order with everything else the program writes.
 //
 //   tolvar-run.exe [--window] [-p] [--profile=S,L,P,C,H] [--memory=BYTES] [--clock=MS] [FILE ...]
-//   tolvar-run.exe [--window] --image FILE.RI
+//   tolvar-run.exe [--window] [--clock=MS] --image FILE.RI
 //
 //   -p         after each form, print its value in data form and a newline
 //              (nothing for no value)
@@ -22,8 +22,9 @@
 //   --stress-interval=N
 //              under the collector's stress mode, a collection every N
 //              allocations instead (for tests that build long lists)
-//   --image    runs the start-up path of an application image instead: the
-//              memory sized from its profile, its symbol index, its Load
+//   --image    runs the start-up path of an application image instead:
+//              QuickTime when its preferences ask for it, the memory sized
+//              from its profile, its symbol index, its Load
 //              resources, init-tolvar and init-user; an error there ends the
 //              run after its report, as it ends the program
 //   --window   before anything is read, the frame window and its MDI client
@@ -74,6 +75,8 @@
 #include "system/resource_manager.h"
 #include "ui/events/boot_pictures.h"
 #include "ui/events/frame_window.h"
+#include "ui/movie/movie_window.h"
+#include "ui/movie/quicktime.h"
 #include "ui/window/invalidation.h"
 #include "ui/window/window_coordinates.h"
 #include "ui/window/window_object.h"
@@ -118,7 +121,7 @@ bool nothing_left_behind() {
         std::fprintf(stderr, "tolvar-run: the frame window was left behind\n");
         clean = false;
     }
-    for (const char* name : {FRAME_CLASS_NAME, BLOTTER_CLASS_NAME, WINDOW_CLASS_NAME}) {
+    for (const char* name : {FRAME_CLASS_NAME, BLOTTER_CLASS_NAME, WINDOW_CLASS_NAME, MOVIE_CLASS_NAME}) {
         WNDCLASSA wc;
         if (GetClassInfoA(static_cast<HINSTANCE>(app_instance), name, &wc)) {
             std::fprintf(stderr, "tolvar-run: the class %s was left registered\n", name);
@@ -244,6 +247,13 @@ Value p_advance_clock(Value ms) {
     return no_value;
 }
 
+// With --clock, the clock stands at its start, and advance-clock moves it.
+void use_manual_clock(const Options& options) {
+    if (!options.manual_clock) return;
+    manual_ms = options.clock_ms;
+    seam::tick_ms = manual_clock;
+}
+
 bool read_file(const std::string& path, std::vector<uint8_t>& out) {
     std::FILE* f = path.empty() ? stdin : std::fopen(path.c_str(), "rb");
     if (!f) return false;
@@ -304,20 +314,27 @@ bool parse_options(int argc, char** argv, Options& o) {
 
 // The start-up path of the program on an image, with the output channel on
 // standard output.
-int run_image(const std::string& path) {
+int run_image(const Options& options) {
     BottomFrame bottom;
     app_instance = GetModuleHandleA(nullptr);
+    const std::string& path = options.image;
     if (path.size() > 255 || OpenResFile(c_string_to_pascal(path.c_str())) <= 0) {
         std::fprintf(stderr, "tolvar-run: cannot open the image %s\n", path.c_str());
         return 1;
     }
     if (with_window && !open_frame_window()) return 1;
+    // QuickTime as the program's start-up asks for it, from the image's
+    // preferences.
+    Preferences preferences = read_preferences();
+    start_quicktime_if_wanted(preferences.flags, preferences.second_flags, program_path());
+    use_manual_clock(options);
     if (!size_memory_from_image()) return 1;
     boot_init(master_modules, register_boot_primitives);
     if (with_window) {
         language_ready = true;
         register_window_test_primitives();
     }
+    if (options.manual_clock) register_subr1("advance-clock", p_advance_clock);
     output_function = stdout_putc;
     output_target = 0;
     output_state = nil;
@@ -329,6 +346,7 @@ int run_image(const std::string& path) {
     std::fflush(stdout);
     if (with_window) quit();
     int status = failures ? 1 : 0;
+    shutdown_quicktime();
     exit_cleanup();
     free_all_handles();
     return status;
@@ -342,7 +360,7 @@ int main(int argc, char** argv) {
     Options options;
     if (!parse_options(argc, argv, options)) {
         std::fputs("usage: tolvar-run.exe [--window] [-p] [--profile=S,L,P,C,H] [--memory=BYTES] [--clock=MS] [FILE ...]\n"
-                   "       tolvar-run.exe [--window] --image FILE.RI\n",
+                   "       tolvar-run.exe [--window] [--clock=MS] --image FILE.RI\n",
                    stderr);
         return 2;
     }
@@ -353,7 +371,8 @@ int main(int argc, char** argv) {
     volatile int stack_mark = 0;
     c_stack_base = reinterpret_cast<uint8_t*>(const_cast<int*>(&stack_mark));
     with_window = options.window;
-    if (!options.image.empty()) return run_image(options.image);
+    read_movie_settings_from_environment();
+    if (!options.image.empty()) return run_image(options);
     if (with_window && !open_frame_window()) return 1;
     if (!setup_memory_zones(options.profile, options.memory)) return 1;
     if (gc_stress_interval && options.stress_interval) {
@@ -368,11 +387,8 @@ int main(int argc, char** argv) {
             language_ready = true;
             register_window_test_primitives();
         }
-        if (options.manual_clock) {
-            manual_ms = options.clock_ms;
-            seam::tick_ms = manual_clock;
-            register_subr1("advance-clock", p_advance_clock);
-        }
+        use_manual_clock(options);
+        if (options.manual_clock) register_subr1("advance-clock", p_advance_clock);
         output_function = stdout_putc;
         output_target = 0;
         output_state = nil;

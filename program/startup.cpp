@@ -195,6 +195,7 @@ int run_program(void* instance, const char* command_line) {
     BottomFrame bottom;
     app_instance = instance;
     seam::install_seams_from_environment();
+    read_movie_settings_from_environment();
     if (!register_frame_class()) return 0;
     std::string program = program_path();
     std::string image = image_path_for(program);

@@ -20,6 +20,8 @@
 #include "text/picture_file.h"
 #include "ui/events/event_pump.h"
 #include "ui/events/frame_window.h"
+#include "ui/events/print_job.h"
+#include "ui/movie/movie_playback.h"
 #include "ui/movie/quicktime.h"
 #include "ui/window/window_tree.h"
 
@@ -41,6 +43,15 @@ static void run_steps(const Step (&steps)[N]) {
 
 static void take_timer_and_sound_messages() { process_events(0); }
 
+static void stop_every_movie() {
+    if (quicktime_present) stop_all_movies();
+}
+
+// ExitMovies, before QuickTime is terminated.
+static void end_every_movie() {
+    if (quicktime_present) quicktime.exit_movies();
+}
+
 static void destroy_frame_window() {
     if (frame_window) DestroyWindow(static_cast<HWND>(frame_window));
 }
@@ -48,7 +59,7 @@ static void destroy_frame_window() {
 // The shut-down of quit, in order; the rest of the exit is the exit
 // sequence, which the pump runs when it meets the quit message.
 static const Step quit_steps[] = {
-    {"stop every movie", nullptr},  // movies
+    {"stop every movie", stop_every_movie},
     {"take the timer and sound messages waiting", take_timer_and_sound_messages},
     {"destroy the frame window", destroy_frame_window},
     {"delete the process queue and every process in it", destroy_process_queue},
@@ -76,7 +87,7 @@ static const Step exit_cleanup_steps[] = {
     {"detach every window from its native window", detach_window_trees},
     {"free the native objects still owned by pointer values", free_owned_native_objects},
     {"delete the application palette", delete_application_palette},
-    {"delete the printer device context", nullptr},  // printing
+    {"delete the printer device context", delete_printer_dc},
     {"close every resource file", close_all_res_files},
     {"close every database", close_all_databases},
     {"free the memory block", dispose_memory_zones},
@@ -84,7 +95,7 @@ static const Step exit_cleanup_steps[] = {
 };
 
 static const Step exit_sequence_steps[] = {
-    {"end every movie", nullptr},  // movies
+    {"end every movie", end_every_movie},
     {"end QuickTime", shutdown_quicktime},
     {"show the arrow cursor", show_arrow_cursor},
     {"release what the run-time owns", exit_cleanup},

@@ -8,6 +8,8 @@ build=${1:-$root/build}
 prefix="$build/wineprefix"
 "$root/tools/wine-prefix.sh" "$prefix" </dev/null >/dev/null 2>&1
 status=0
+# The movie movie_bench plays, made with ffmpeg.
+python3 "$root/bench/movie_peer.py" "$build" --make </dev/null || status=$?
 for bench in "$build"/bench/*_bench.exe; do
     [ -e "$bench" ] || continue
     echo "== $(basename "$bench" .exe)"
@@ -17,6 +19,9 @@ done
 python3 "$root/bench/peers.py" "$build" </dev/null || status=$?
 # The record databases' phases beside SQLite's.
 python3 "$root/bench/database_peers.py" "$build" </dev/null || status=$?
+# ffmpeg decoding the movie movie_bench played.
+echo "== movie_bench's movie in ffmpeg"
+python3 "$root/bench/movie_peer.py" "$build" </dev/null || status=$?
 # ImageMagick reading the pictures picture_bench drew.
 echo "== picture_bench's pictures in ImageMagick"
 python3 "$root/bench/pictures_peer.py" "$build" </dev/null || status=$?

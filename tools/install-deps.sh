@@ -3,8 +3,9 @@
 # missing: the i686 mingw-w64 cross-compiler, CMake, GoogleTest's sources,
 # Wine with its 32-bit part and its own fonts (the tests' prefix gets them,
 # see wine-prefix.sh), Xvfb for screenshots, Python 3 for the image builder,
-# and netpbm's ppmtopict and ImageMagick, which the picture tests read and
-# write PICT files with.
+# netpbm's ppmtopict and ImageMagick, which the picture tests read and
+# write PICT files with, and ffmpeg, which makes the movies the movie tests
+# play.
 set -e
 need=""
 command -v i686-w64-mingw32-g++-posix >/dev/null 2>&1 || need="$need g++-mingw-w64-i686-posix"
@@ -18,6 +19,7 @@ command -v make >/dev/null 2>&1 || need="$need make"
 command -v python3 >/dev/null 2>&1 || need="$need python3"
 [ -x /usr/bin/ppmtopict ] || need="$need netpbm"
 [ -x /usr/bin/convert-im6.q16 ] || [ -x /usr/bin/magick ] || need="$need imagemagick"
+command -v ffmpeg >/dev/null 2>&1 || need="$need ffmpeg"
 [ -z "$need" ] && exit 0
 
 sudo=""

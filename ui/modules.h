@@ -5,12 +5,15 @@
 namespace tolvar {
 
 void events_module_init();   // the selectors, Appl, InQuit?, the window classes, the event primitives
-void offscreens_module_init();  // the offscreen primitives, the offscreen and row-mask methods
-void transition_effects_module_init();  // the copies to the screen and the effects' steps
+void offscreens_module_init();  // the offscreen primitives, animate-rect, the offscreen and row-mask methods
+void transition_effects_module_init();  // the copies to the screen, the effects' steps and kinds
 void windows_module_init();  // obj-window, with-drawing, with-system-drawing, invalidation, the font methods
 void menus_module_init();    // obj-menu, hilite-menu, get-menubar-height
+void movies_module_init();   // obj-movie, draw-picture-file and the movie list's primitives with QuickTime; get-duration-movie, quicktime?, get-picture-file-frame
 void scrolling_module_init();  // the scroll methods of obj-window
 void modifier_keys_module_init();  // shift-key?, capslock-key?, option-key?, control-key?, cmd-key?, menu-key?
 void blotter_module_init();  // get-blotter
+void printing_module_init();  // the print methods of obj-window, the print primitives, Print-Error
+void regions_module_init();  // the region primitives, drag-setup, drag-action, drag-terminate
 
 }  // namespace tolvar

@@ -2,6 +2,7 @@
 
 #include "core/host.h"
 #include "core/seams.h"
+#include "ui/events/printer_calls.h"
 
 namespace tolvar::seam {
 
@@ -10,6 +11,7 @@ static void end_process(int code) {
     exit_process(code);
 }
 
+const PrinterCalls* printer = &platform_printer;
 void (*run_exit_sequence)(int) = end_process;
 
 }  // namespace tolvar::seam

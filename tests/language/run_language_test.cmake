@@ -4,7 +4,7 @@
 # expected file and the exit status with the one the expected output implies
 # (1 when a line of it begins with "Error:", else 0). With WITHOUT_WINDOW the
 # option --window is left out.
-file(READ ${SOURCE} head LIMIT 200)
+file(READ ${SOURCE} head LIMIT 400)
 set(options "")
 set(arguments ${SOURCE})
 if(head MATCHES "^; options:([^\n]*)")
@@ -45,6 +45,13 @@ if(head MATCHES "\n; data:([^\n]*)")
     foreach(data_file ${data_files})
         get_filename_component(data_name ${data_file} NAME)
         file(COPY_FILE ${DATA}/${data_file} ${run_dir}/${data_name})
+    endforeach()
+endif()
+# And the test movies the build made that a line "; movies: FILE..." names.
+if(head MATCHES "\n; movies:([^\n]*)")
+    separate_arguments(movie_files UNIX_COMMAND "${CMAKE_MATCH_1}")
+    foreach(movie_file ${movie_files})
+        file(COPY_FILE ${MOVIES}/${movie_file} ${run_dir}/${movie_file})
     endforeach()
 endif()
 

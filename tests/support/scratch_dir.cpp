@@ -49,17 +49,31 @@ void write_whole_file(const std::string& path, const Bytes& bytes) {
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string shared_test_file(const std::string& relative) {
-#ifdef TOLVAR_TESTDATA_DIR
-    std::string path = std::string("Z:") + TOLVAR_TESTDATA_DIR + "/" + relative;
+// The Windows path of a host file, when it exists.
+static std::string existing_host_file(const std::string& host_path) {
+    std::string path = "Z:" + host_path;
     for (char& c : path) {
         if (c == '/') c = '\\';
     }
-    if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return path;
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES ? path : "";
+}
+
+std::string shared_test_file(const std::string& relative) {
+#ifdef TOLVAR_TESTDATA_DIR
+    return existing_host_file(std::string(TOLVAR_TESTDATA_DIR) + "/" + relative);
 #else
     (void)relative;
-#endif
     return "";
+#endif
+}
+
+std::string test_movie_file(const std::string& name) {
+#ifdef TOLVAR_TEST_MOVIES_DIR
+    return existing_host_file(std::string(TOLVAR_TEST_MOVIES_DIR) + "/" + name);
+#else
+    (void)name;
+    return "";
+#endif
 }
 
 }  // namespace tolvar::test

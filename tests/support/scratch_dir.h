@@ -26,5 +26,8 @@ void write_whole_file(const std::string& path, const Bytes& bytes);
 
 // A file of the shared test data (a Windows path), or "" when it is absent.
 std::string shared_test_file(const std::string& relative);
+// A movie the build made with ffmpeg (tests/movies/make_movies.sh), or a
+// file beside it, as a Windows path; "" when it is absent.
+std::string test_movie_file(const std::string& name);
 
 }  // namespace tolvar::test

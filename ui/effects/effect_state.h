@@ -30,8 +30,10 @@ constexpr int16_t EFFECT_STEPS = 256;
 
 // Draws the effect on W up to the step (the kind's geometry).
 using EffectStep = void (*)(WindowObject* w, EffectState& state, int16_t step);
-// The clip region of a built-in shape at the step, or null; selected into
-// the port's DC before the step and left there.
+// The clip region of a built-in shape at the step, in W's coordinates, or
+// null; the engine selects it into the port's DC before the step,
+// within the clip the port had before the first shape, and leaves it
+// there until the effect finishes.
 using EffectShapeClip = HRGN (*)(const EffectState& state, int16_t step);
 
 struct EffectState {
@@ -40,9 +42,13 @@ struct EffectState {
     int16_t current_step;     // the last step drawn; 0 when made
     int16_t orientation;      // the kind's direction or size
     int16_t shape;            // 0 to 5 for the shapes of copy-mask, else -1
-    Ptr order_table;          // owned: a 16-bit count and that many entries, or null
+    Ptr order_table;          // owned: an unsigned 16-bit count and that many entries, or null
     EffectStep step_function;
     EffectShapeClip shape_clip;  // the shape's region, or null
+    // The clip the port's DC had before the first shape was selected, in
+    // device coordinates (null when it had none); put back at the finish.
+    HRGN saved_clip;
+    uint8_t clip_saved;
     EffectState* next_live;
 };
 
@@ -66,6 +72,14 @@ void effect_draw_to_step(WindowObject* w, EffectState& state, int32_t step);
 void effect_loop(WindowObject* w, EffectState* state, int16_t increment, int16_t delay);
 // Copies the whole rect and frees the effect and its order table.
 void effect_finish(WindowObject* w, EffectState* state);
+
+// Effects never widen the port's clip. The clip of the port's DC now, in
+// device coordinates (null for none), for the caller to delete; the region
+// (in the port's coordinates, deleted here) selected within the clip kept;
+// and the kept clip put back.
+HRGN copy_port_clip();
+void select_clip_within(HRGN region, HRGN kept);
+void restore_port_clip(HRGN kept);
 
 // The copies: from the offscreen's source rect to the port's destination
 // rect (stretched when they differ), plain; the rect through the

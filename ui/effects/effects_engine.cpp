@@ -1,6 +1,7 @@
 // The transition effects module: the step protocol, the timed loop and the
 // finishing copy of effects, and the plain copies copy-bits and
-// copy-bits-from. The effect kinds make the effects these draw.
+// copy-bits-from. The effect kinds (effect_kinds.cpp, dissolve.cpp) make
+// the effects these draw.
 #include <algorithm>
 #include <new>
 
@@ -13,6 +14,7 @@
 #include "graphics/window_class.h"
 #include "library/classes.h"
 #include "system/time_date.h"
+#include "ui/effects/effect_kinds.h"
 #include "ui/effects/effect_state.h"
 #include "ui/modules.h"
 #include "ui/window/window_coordinates.h"
@@ -24,8 +26,8 @@ namespace tolvar {
 static EffectState* live_effects = nullptr;
 
 EffectState* new_effect_state(WindowObject*, int16_t orientation, int16_t shape, const RECT& rect, EffectStep step) {
-    auto* state = new (std::nothrow) EffectState{rect, EFFECT_STEPS, 0, orientation, shape, nullptr, step, nullptr,
-                                                 live_effects};
+    auto* state = new (std::nothrow)
+        EffectState{rect, EFFECT_STEPS, 0, orientation, shape, nullptr, step, nullptr, nullptr, 0, live_effects};
     if (!state) raise_error(ERR_MEMORY, nil);
     live_effects = state;
     return state;
@@ -39,6 +41,7 @@ static void free_effect_state(EffectState* state) {
         }
     }
     if (state->order_table) DisposePtr(state->order_table);
+    if (state->saved_clip) DeleteObject(state->saved_clip);
     delete state;
 }
 
@@ -79,15 +82,43 @@ void copy_bits_from_view(WindowObject*, WindowObject* view, const RECT& source, 
     CopyBits(o->own_dc, nullptr, current_port.dc, source, destination, SRCCOPY);
 }
 
+HRGN copy_port_clip() {
+    if (!current_port.dc) return nullptr;
+    HRGN clip = CreateRectRgn(0, 0, 0, 0);
+    if (clip && GetClipRgn(current_port.dc, clip) == 1) return clip;
+    if (clip) DeleteObject(clip);
+    return nullptr;
+}
+
+void select_clip_within(HRGN region, HRGN kept) {
+    if (!region) return;
+    if (HDC dc = current_port.dc) {
+        POINT origin{0, 0};
+        LPtoDP(dc, &origin, 1);
+        OffsetRgn(region, origin.x, origin.y);
+        if (kept) CombineRgn(region, region, kept, RGN_AND);
+        SelectClipRgn(dc, region);
+    }
+    DeleteObject(region);
+}
+
+void restore_port_clip(HRGN kept) {
+    if (current_port.dc) SelectClipRgn(current_port.dc, kept);
+}
+
+// An effect over an empty rect draws nothing until its finish.
 void effect_draw_to_step(WindowObject* w, EffectState& state, int32_t step) {
     int16_t s = static_cast<int16_t>(std::clamp<int32_t>(step, INT16_MIN, state.steps));
-    if (state.shape >= 0 && state.shape <= 5 && state.shape_clip && current_port.dc) {
-        if (HRGN region = state.shape_clip(state, s)) {
-            SelectClipRgn(current_port.dc, region);
-            DeleteObject(region);
+    if (!EmptyRect(state.rect)) {
+        if (state.shape >= 0 && state.shape <= 5 && state.shape_clip && current_port.dc) {
+            if (!state.clip_saved) {
+                state.saved_clip = copy_port_clip();
+                state.clip_saved = 1;
+            }
+            select_clip_within(state.shape_clip(state, s), state.saved_clip);
         }
+        if (state.step_function) state.step_function(w, state, s);
     }
-    if (state.step_function) state.step_function(w, state, s);
     state.current_step = s;
 }
 
@@ -123,8 +154,10 @@ void effect_loop(WindowObject* w, EffectState* state, int16_t increment, int16_t
     effect_finish(w, state);
 }
 
+// The clip a shape left is taken off first: the whole rect shows.
 void effect_finish(WindowObject* w, EffectState* state) {
-    copy_offscreen_rect(w, state->rect, state->rect);
+    if (state->clip_saved) restore_port_clip(state->saved_clip);
+    if (!EmptyRect(state->rect)) copy_offscreen_rect(w, state->rect, state->rect);
     free_effect_state(state);
 }
 
@@ -174,10 +207,12 @@ void transition_effects_module_init() {
     Value window = window_class();
     register_method1(window, "copy-bits", m_copy_bits);
     register_method3(window, "copy-bits-from", m_copy_bits_from);
+    register_dissolve_methods(window);
     register_method2(window, "action-effect", m_action_effect);
     register_method3(window, "loop-effect", m_loop_effect);
     register_method1(window, "finishing-effect", m_finishing_effect);
     register_method1(window, "get-nb-step", m_get_nb_step);
+    register_effect_kind_methods(window);
 }
 
 }  // namespace tolvar

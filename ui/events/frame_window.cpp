@@ -16,6 +16,7 @@
 #include "system/sound_playback.h"
 #include "ui/events/menu_commands.h"
 #include "ui/events/window_procedure.h"
+#include "ui/movie/movie_window.h"
 #include "ui/window/show_hide.h"
 #include "ui/window/window_symbols.h"
 #include "ui/window/window_tree.h"
@@ -236,6 +237,7 @@ bool register_window_classes() {
 void unregister_window_classes() {
     UnregisterClassA(BLOTTER_CLASS_NAME, static_cast<HINSTANCE>(app_instance));
     UnregisterClassA(WINDOW_CLASS_NAME, static_cast<HINSTANCE>(app_instance));
+    unregister_movie_window_class();
 }
 
 }  // namespace tolvar

@@ -13,7 +13,9 @@ constexpr const char* WINDOW_CLASS_NAME = "TolvarWndClass";
 bool register_frame_class();
 void unregister_frame_class();
 // Registers the two classes of the window tree (a class already there is
-// kept); unregistering them fails while a window of theirs exists.
+// kept); unregistering them, and the movie views' class the movie module
+// registers (ui/movie/movie_window.h), fails while a window of theirs
+// exists.
 bool register_window_classes();
 void unregister_window_classes();
 

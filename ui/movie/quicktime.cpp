@@ -2,48 +2,55 @@
 
 #include <windows.h>
 
+#include <cstdlib>
+#include <cstring>
+
+#include "core/errors.h"
 #include "core/host.h"
 #include "core/seams.h"
 #include "core/value.h"
 #include "ui/events/event_pump.h"
 #include "ui/events/modal_dialog.h"
+#include "ui/movie/engine/movie_engine.h"
+#include "ui/movie/quicktime_library.h"
 
 namespace tolvar {
 
+qt::Calls quicktime{};
 bool quicktime_present = false;
+bool movie_engine_allowed = true;
 
 constexpr int ALERT_QUICKTIME = 5900;
 
 static HMODULE quicktime_library = nullptr;
 
-// QuickTime's own entry points, found in its library.
-using InitializeQTML = long(__cdecl*)(long options);
-using TerminateQTML = void(__cdecl*)();
-using Gestalt = short(__cdecl*)(unsigned long selector, long* response);
+void read_movie_settings_from_environment() {
+    const char* setting = std::getenv("TOLVAR_MOVIE_ENGINE");
+    movie_engine_allowed = !(setting && std::strcmp(setting, "off") == 0);
+}
 
+// Whoever fills the table is terminated, then the library released.
 static void terminate() {
-    if (!quicktime_library) return;
-    if (auto end = reinterpret_cast<TerminateQTML>(reinterpret_cast<void*>(GetProcAddress(quicktime_library, "TerminateQTML")))) {
-        end();
-    }
-    FreeLibrary(quicktime_library);
+    if (quicktime.terminate) quicktime.terminate();
+    quicktime = qt::Calls{};
+    if (quicktime_library) FreeLibrary(quicktime_library);
     quicktime_library = nullptr;
 }
 
-// Initialises QuickTime with the options and answers whether its version
-// is at least the threshold.
-static bool initialise(long options, long threshold) {
-    quicktime_library = LoadLibraryA("QuickTime.qts");
-    if (!quicktime_library) return false;
-    auto init = reinterpret_cast<InitializeQTML>(reinterpret_cast<void*>(GetProcAddress(quicktime_library, "InitializeQTML")));
-    auto gestalt = reinterpret_cast<Gestalt>(reinterpret_cast<void*>(GetProcAddress(quicktime_library, "Gestalt")));
-    if (!init || !gestalt || init(options) != 0) {
+// Initialises QuickTime for Windows with the options and answers whether
+// its version is at least the threshold.
+static bool initialise(int32_t options, int32_t threshold) {
+    qt::Calls calls{};
+    HMODULE module = load_quicktime_library(calls);
+    if (!module) return false;
+    quicktime = calls;
+    quicktime_library = module;
+    if (quicktime.initialize(options) != 0) {
         terminate();
         return false;
     }
-    long version = 0;
-    const unsigned long selector = ('q' << 24) | ('t' << 16) | ('i' << 8) | 'm';
-    if (gestalt(selector, &version) != 0 || version < threshold) {
+    int32_t version = 0;
+    if (quicktime.gestalt(qt::four_chars("qtim"), &version) != 0 || version < threshold) {
         terminate();
         return false;
     }
@@ -72,16 +79,27 @@ static bool run_installer(const std::string& program_path, const char* name) {
     return true;
 }
 
+void start_movie_engine() {
+    terminate();
+    install_movie_engine(quicktime);
+    quicktime.initialize(0);
+    quicktime_present = true;
+}
+
 void start_quicktime_if_wanted(uint8_t flags, uint8_t second_flags, const std::string& program_path) {
     quicktime_present = false;
     if (!(flags & PREF_QUICKTIME)) return;
-    long options = ((second_flags & 0x04) ? 2 : 0) + ((second_flags & 0x08) ? 4 : 0);
+    int32_t options = ((second_flags & 0x04) ? 2 : 0) + ((second_flags & 0x08) ? 4 : 0);
     bool version4 = second_flags & SECOND_QUICKTIME_4;
     quicktime_present = initialise(options, version4 ? 0x04000000 : 0x03020000);
     if (!quicktime_present && run_installer(program_path, version4 ? "QuickTimeInstaller.exe" : "QuickT30.exe")) {
         quicktime_present = initialise(0, 0x03020000);
     }
     if (quicktime_present) return;
+    if (movie_engine_allowed) {
+        start_movie_engine();
+        return;
+    }
     set_dialog_params(c_string_to_pascal(version4 ? "4.0" : "3.0.2"), nullptr, nullptr, nullptr);
     modal_dialog(ALERT_QUICKTIME + language, 0);
     seam::quit_now();
@@ -91,5 +109,7 @@ void shutdown_quicktime() {
     terminate();
     quicktime_present = false;
 }
+
+void raise_qt_error(qt::OSErr code) { raise_error(ERR_QUICKTIME, make_fixnum(code)); }
 
 }  // namespace tolvar

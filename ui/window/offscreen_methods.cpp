@@ -19,6 +19,7 @@
 #include "graphics/offscreen_world.h"
 #include "graphics/window_class.h"
 #include "library/classes.h"
+#include "ui/effects/animate_rect.h"
 #include "ui/modules.h"
 #include "ui/window/window_coordinates.h"
 #include "ui/window/window_object.h"
@@ -205,6 +206,7 @@ void offscreens_module_init() {
     register_subr1("picture->offscreen", p_picture_to_offscreen);
     register_subr1("dispose-offscreen", p_dispose_offscreen);
     Value window = window_class();
+    register_animate_rect_method(window);
     register_method1(window, "draw-offscreen", m_draw_offscreen);
     register_method1(window, "apply-line-art", m_apply_line_art);
     register_method1(window, "init-mask", m_init_mask);

@@ -67,14 +67,16 @@ public:
     // position and size in position_size.cpp, showing, hiding and closing
     // in show_hide.cpp, destruction in window_destroy.cpp, the look in
     // window_appearance.cpp, the offscreen chain in offscreen_chain.cpp,
-    // painting in ui/events/painting.cpp, scrolling in
-    // ui/events/scrolling.cpp. The two of printing answer nothing here
-    // until printing is built.
+    // painting in ui/events/painting.cpp, printing in
+    // ui/events/window_printing.cpp, scrolling in ui/events/scrolling.cpp.
     //
     // A system window paints itself and its views; any other does nothing.
     virtual void handle_paint();
-    virtual bool do_print() { return false; }
-    virtual Value print_window(int16_t, int16_t, bool) { return nil; }
+    // A job of one page in which print-window is sent to the window.
+    virtual bool do_print();
+    // The window's content at (x, y) of the page of the open job; answers
+    // y + the height of its frame rect. Tables and texts paginate theirs.
+    virtual Value print_window(int16_t x, int16_t y, bool use_offscreen);
     // Scrolls by (dx, dy): the positions, start-scroll, the pixels moved
     // or the view repainted, the children that scroll, end-scroll, and
     // with copy an immediate paint (ui/events/scrolling.cpp).

@@ -8,8 +8,11 @@
 // below in turn. Other modules add theirs to the same class at their own
 // initialisation: scrolling (ui/events/scrolling.cpp), update-offscreen
 // and popup-select (ui/events/event_primitives.cpp, menu_commands.cpp),
-// the offscreen methods (offscreen_methods.cpp) and the effects
-// (ui/effects/effects_engine.cpp).
+// the offscreen methods (offscreen_methods.cpp, with animate-rect from
+// ui/effects/animate_rect.cpp), the effects (ui/effects/effects_engine.cpp,
+// with the kinds of dissolve.cpp and effect_kinds.cpp), the drags
+// (ui/effects/region_drag.cpp), printing (ui/events/print_primitives.cpp)
+// and draw-picture-file (ui/movie/movie_methods.cpp).
 #include "core/collector.h"
 #include "library/classes.h"
 #include "library/native_objects.h"

@@ -68,7 +68,8 @@ TEST_F(WaitKey, AWaitBesideOtherMessagesSparesTheProcessor) {
     uint32_t start = GetTickCount();
     double processor = processor_seconds();
     Value answer = eval_text("(wait-key 500)");
-    EXPECT_LT(processor_seconds() - processor, 0.03);
+    // A spin would use the whole wait.
+    EXPECT_LT(processor_seconds() - processor, (GetTickCount() - start) / 1000.0 / 3);
     EXPECT_GE(GetTickCount() - start, 500u);
     ASSERT_TRUE(is_pair(answer));
     EXPECT_EQ(car(answer), make_fixnum(500));

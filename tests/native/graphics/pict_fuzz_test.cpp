@@ -16,40 +16,13 @@
 #include "graphics/pict/pict_interpreter.h"
 #include "tests/support/graphics/dib_surface.h"
 #include "tests/support/graphics/pict_builder.h"
+#include "tests/support/guarded_buffer.h"
 #include "tests/support/test_support.h"
 
 using namespace tolvar;
 using namespace tolvar::test;
 
 namespace {
-
-// Bytes placed so that the last one is the last readable byte before a
-// page of no access.
-class GuardedBuffer {
-public:
-    explicit GuardedBuffer(size_t capacity) {
-        SYSTEM_INFO info;
-        GetSystemInfo(&info);
-        page_ = info.dwPageSize;
-        span_ = (capacity + page_ - 1) / page_ * page_;
-        base_ = static_cast<uint8_t*>(VirtualAlloc(nullptr, span_ + page_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-        DWORD old;
-        VirtualProtect(base_ + span_, page_, PAGE_NOACCESS, &old);
-    }
-    ~GuardedBuffer() { VirtualFree(base_, 0, MEM_RELEASE); }
-    GuardedBuffer(const GuardedBuffer&) = delete;
-    GuardedBuffer& operator=(const GuardedBuffer&) = delete;
-
-    const uint8_t* place(const uint8_t* data, size_t size) {
-        uint8_t* start = base_ + span_ - size;
-        std::memcpy(start, data, size);
-        return start;
-    }
-
-private:
-    size_t page_, span_;
-    uint8_t* base_;
-};
 
 class PictFuzz : public PictureTest {
 protected:

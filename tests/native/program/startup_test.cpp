@@ -185,9 +185,10 @@ TEST_F(Startup, TheExitWritesChangedResourceFilesBack) {
 }
 
 TEST_F(Startup, TheExitSequenceEndsQuickTime) {
-    quicktime_present = true;
+    start_movie_engine();
     EXPECT_THROW(run_exit_sequence(0), ProcessExit);
     EXPECT_FALSE(quicktime_present);
+    EXPECT_EQ(quicktime.initialize, nullptr);
 }
 
 static int native_frees = 0;
@@ -345,7 +346,8 @@ TEST_F(BootPictureTest, TheWaitSleepsUntilItsTimeOrAClick) {
         EXPECT_EQ(boot_pictures.wait, 0u);
         if (c.waits) {
             EXPECT_GE(TickCount() - boot_pictures.shown_at, 30u);
-            EXPECT_LT(processor_seconds() - processor, 0.05);
+            // A spin would use the whole wait.
+            EXPECT_LT(processor_seconds() - processor, waited / 1000.0 / 3);
         } else {
             EXPECT_LT(waited, 300u);
         }

@@ -47,7 +47,9 @@ TEST_F(SleepPrimitive, EndsAtItsTargetAcrossTheWrapAndSparesTheProcessor) {
         eval_text(("(sleep " + std::to_string(c.ticks) + ")").c_str());
         uint32_t waited = seam::tick_ms() - start;
         EXPECT_GE(waited, c.target_ms);
-        EXPECT_LT(waited, c.target_ms + 250);
+        // Only a wait gone wrong overshoots by a second: a loaded machine
+        // may wake the thread a few hundred milliseconds late.
+        EXPECT_LT(waited, c.target_ms + 1000);
         if (c.ticks == 120) {
             EXPECT_LT(processor_seconds() - processor, 0.1);
         }

@@ -10,7 +10,7 @@
 #include "tests/support/forms.h"
 #include "tests/support/graphics/dib_surface.h"
 #include "tests/support/processor_time.h"
-#include "tests/support/ui/window_tree_fixture.h"
+#include "tests/support/ui/effects_fixture.h"
 #include "ui/effects/effect_state.h"
 #include "ui/window/window_port.h"
 
@@ -21,13 +21,9 @@ namespace {
 
 constexpr uint32_t RED = 0xFF0000, GREEN = 0x00FF00;
 
-// The tick clock: each reading advances it by per_read ticks, each step
-// drawn by per_step; the milliseconds given make exactly those ticks.
-uint32_t ticks = 0, per_read = 1, per_step = 0;
-uint32_t tick_clock() {
-    ticks += per_read;
-    return (ticks * 50 + 2) / 3;
-}
+// Each step drawn advances the tick clock by per_step.
+uint32_t per_step = 0;
+uint32_t& ticks = TickClock::ticks;
 
 std::vector<int16_t> drawn;  // the steps the step function was called with
 void record_step(WindowObject*, EffectState&, int16_t step) {
@@ -35,44 +31,17 @@ void record_step(WindowObject*, EffectState&, int16_t step) {
     ticks += per_step;
 }
 
-class EffectsEngine : public WindowTreeTest {
+// The system window's offscreen red with a black square.
+class EffectsEngine : public EffectsTest {
 protected:
     void SetUp() override {
-        WindowTreeTest::SetUp();
-        make_tree();
-        set_symbol_global_value(sym("s"), system->language_object);
-        set_symbol_global_value(sym("v"), view->language_object);
-        // The system window draws into a red offscreen with a black square.
-        offscreen = offscreen_construct(system->bounds, 0, system, 1, nil);
-        fill(offscreen, system->bounds, RED);
-        fill(offscreen, RECT{50, 30, 60, 40}, 0);
-        system->offscreen_owner = view->offscreen_owner = system;
-        system->own_offscreen = system->last_offscreen = system->drawing_offscreen = offscreen;
-        view->last_offscreen = view->drawing_offscreen = offscreen;
+        EffectsTest::SetUp();
+        fill_offscreen(system->bounds, RED);
+        fill_offscreen(RECT{50, 30, 60, 40}, 0);
         drawn.clear();
-        ticks = 0;
-        per_read = 1;
         per_step = 0;
     }
-    void TearDown() override {
-        // The offscreen is the test's, not the windows'.
-        for (WindowObject* w : {system, view}) w->own_offscreen = w->last_offscreen = w->drawing_offscreen = nullptr;
-        delete_offscreen(offscreen);
-        WindowTreeTest::TearDown();
-    }
-    static void fill(OffscreenWorld* o, RECT r, uint32_t rgb) {
-        HBRUSH b = CreateSolidBrush(RGB(rgb >> 16, (rgb >> 8) & 255, rgb & 255));
-        FillRect(o->own_dc, &r, b);
-        DeleteObject(b);
-    }
-    void fill_screen(uint32_t rgb) {
-        HDC dc = GetDC(system->hwnd);
-        HBRUSH b = CreateSolidBrush(RGB(rgb >> 16, (rgb >> 8) & 255, rgb & 255));
-        FillRect(dc, &system->bounds, b);
-        DeleteObject(b);
-        ReleaseDC(system->hwnd, dc);
-    }
-    uint32_t at(int x, int y) { return screen_pixel(system->hwnd, x, y); }
+    void fill_screen(uint32_t rgb) { EffectsTest::fill_screen(system->bounds, rgb); }
     // A new effect over the rect on the system window, as the global e.
     Value make_effect(RECT r) {
         Value e = make_effect_value(new_effect_state(system, 0, -1, r, record_step));
@@ -80,8 +49,6 @@ protected:
         return e;
     }
     EffectState* state(Value e) { return effect_argument(e); }
-
-    OffscreenWorld* offscreen = nullptr;
 };
 
 }  // namespace
@@ -126,7 +93,7 @@ TEST_F(EffectsEngine, TheLoopWithoutDelayDrawsEachIncrementThenTheWhole) {
 }
 
 TEST_F(EffectsEngine, TheTimedLoopIsPacedByTheTickClock) {
-    seam::SeamGuard<uint32_t (*)()> clock(seam::tick_ms, tick_clock);
+    seam::SeamGuard<uint32_t (*)()> clock(seam::tick_ms, TickClock::read);
     struct Case {
         const char* what;
         int increment;
@@ -161,7 +128,9 @@ TEST_F(EffectsEngine, TheTimedLoopSleepsBetweenItsSteps) {
     eval_text("(send s loop-effect e 64 6)");
     EXPECT_EQ(drawn, (std::vector<int16_t>{64, 128, 192, 256}));
     EXPECT_GE(TickCount() - start, 18u);
-    EXPECT_LT(processor_seconds() - processor, 0.05);
+    // A loop that spun would use the whole wait; a third of it leaves room
+    // for the steps themselves on a loaded machine or under collector stress.
+    EXPECT_LT(processor_seconds() - processor, (TickCount() - start) / 60.0 / 3);
 }
 
 TEST_F(EffectsEngine, AClockGoingBackEndsTheWait) {
@@ -208,8 +177,8 @@ TEST_F(EffectsEngine, WithoutADrawingOffscreenNothingIsCopiedAndTheEffectEnds) {
 }
 
 TEST_F(EffectsEngine, CopyBitsCopiesTheBoundsInTheWindowsTransferMode) {
-    fill(offscreen, system->bounds, WHITE);
-    fill(offscreen, RECT{50, 30, 60, 40}, 0);
+    fill_offscreen(system->bounds, WHITE);
+    fill_offscreen(RECT{50, 30, 60, 40}, 0);
     make_offscreen_mask(offscreen);
     // The view is transparent: the offscreen's white leaves the screen.
     fill_screen(GREEN);

@@ -184,3 +184,23 @@ TEST_F(WindowDrawing, ColourAndShapeMethods) {
     EXPECT_EQ(eval_text("(equal? (send v get-fore-color) '(65535 0 0))"), t_object);
     EXPECT_EQ(current_port.dc, nullptr);
 }
+
+// A view 100 x 100 seen from above: C at (50, 50) in its middle, the eye
+// 100 away, so that a point at height 50 lies twice as far out.
+TEST_F(WindowDrawing, TheThreeDimensionalMovesAndLinesGoToTheProjectedPoints) {
+    eval_text("(set! b (new-ptr 128))");
+    eval_text("(set-3d-transformation b '(0 0 1) '(0 0 0) 100 50 50 1 1)");
+    eval_text("(send v with-drawing (lambda ()"
+              " (send v move-to 10 60) (3d-line-to b -20 10 0)"  // to (30, 60)
+              " (3d-move-to 50 10 -10 b) (send v line-to 90 30)"  // from (-10, 10, 50): (30, 70)
+              " (3d-move-to 0 -10 5 b) (3d-line-to b 5 -10 0)))");  // from (55, 40) to itself
+    // The line to the projected point, its end included.
+    for (int x : {10, 20, 30}) EXPECT_EQ(at(40 + x, 20 + 60), BLACK) << x;
+    EXPECT_EQ(at(40 + 31, 20 + 60), WHITE);
+    // The move draws nothing; the line starts where it went.
+    for (int y : {61, 65, 69}) EXPECT_EQ(at(40 + 30, 20 + y), WHITE) << y;
+    EXPECT_EQ(at(40 + 30, 20 + 70), BLACK);
+    EXPECT_EQ(at(40 + 90, 20 + 30), BLACK);
+    EXPECT_EQ(at(40 + 55, 20 + 40), BLACK);
+    EXPECT_EQ(at(40 + 56, 20 + 40), WHITE);
+}

@@ -5,7 +5,7 @@
 
 namespace tolvar::test {
 
-DibSurface::DibSurface(int width, int height, uint32_t fill_colour) : width_(width), height_(height) {
+DibSection::DibSection(int width, int height, uint32_t fill_colour) : width_(width), height_(height) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = width;
@@ -14,35 +14,40 @@ DibSurface::DibSurface(int width, int height, uint32_t fill_colour) : width_(wid
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    dc_ = CreateCompatibleDC(nullptr);
-    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!dc_ || !bitmap_ || !bits) std::abort();
+    bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap_ || !bits) std::abort();
     bits_ = static_cast<uint32_t*>(bits);
-    previous_ = SelectObject(dc_, bitmap_);
     fill(fill_colour);
 }
 
-DibSurface::~DibSurface() {
-    SelectObject(dc_, previous_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-}
+DibSection::~DibSection() { DeleteObject(bitmap_); }
 
-void DibSurface::fill(uint32_t colour) {
+void DibSection::fill(uint32_t colour) {
     GdiFlush();
     for (int i = 0; i < width_ * height_; ++i) bits_[i] = colour;
 }
 
-uint32_t DibSurface::pixel(int x, int y) const {
+uint32_t DibSection::pixel(int x, int y) const {
     GdiFlush();
     return bits_[y * width_ + x] & 0xFFFFFF;
 }
 
-std::vector<uint32_t> DibSurface::pixels() const {
+std::vector<uint32_t> DibSection::pixels() const {
     GdiFlush();
     std::vector<uint32_t> out(bits_, bits_ + width_ * height_);
     for (uint32_t& p : out) p &= 0xFFFFFF;
     return out;
+}
+
+DibSurface::DibSurface(int width, int height, uint32_t fill_colour)
+    : section_(width, height, fill_colour), dc_(CreateCompatibleDC(nullptr)) {
+    if (!dc_) std::abort();
+    previous_ = SelectObject(dc_, section_.bitmap());
+}
+
+DibSurface::~DibSurface() {
+    SelectObject(dc_, previous_);
+    DeleteDC(dc_);
 }
 
 ReferenceImage::ReferenceImage(int width, int height, uint32_t fill)
@@ -88,6 +93,12 @@ static std::string pixel_difference(int width, int height, const std::vector<uin
 }
 
 std::string image_difference(const DibSurface& drawn, const ReferenceImage& expected) {
+    if (drawn.width() != expected.width() || drawn.height() != expected.height()) return "sizes differ\n";
+    return pixel_difference(drawn.width(), drawn.height(), drawn.pixels(), expected.pixels());
+}
+
+std::string image_difference(const DibSection& drawn, const ReferenceImage& expected) {
+    if (drawn.width() != expected.width() || drawn.height() != expected.height()) return "sizes differ\n";
     return pixel_difference(drawn.width(), drawn.height(), drawn.pixels(), expected.pixels());
 }
 

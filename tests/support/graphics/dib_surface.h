@@ -1,5 +1,5 @@
-// Drawing read back headless: a 32-bit top-down DIB section selected into a
-// memory DC, its pixels read after GdiFlush; and a reference image of the
+// Drawing read back headless: a 32-bit top-down DIB section, alone or
+// selected into a memory DC, its pixels read after GdiFlush; and a reference image of the
 // same size filled by rectangles and single pixels, computed without GDI.
 #pragma once
 
@@ -16,14 +16,15 @@ constexpr uint32_t rgb_pixel(uint8_t r, uint8_t g, uint8_t b) { return (uint32_t
 constexpr uint32_t WHITE = 0xFFFFFF;
 constexpr uint32_t BLACK = 0x000000;
 
-class DibSurface {
+// A 32-bit top-down DIB section, filled at first; selected into no DC.
+class DibSection {
 public:
-    DibSurface(int width, int height, uint32_t fill = WHITE);
-    ~DibSurface();
-    DibSurface(const DibSurface&) = delete;
-    DibSurface& operator=(const DibSurface&) = delete;
+    DibSection(int width, int height, uint32_t fill = WHITE);
+    ~DibSection();
+    DibSection(const DibSection&) = delete;
+    DibSection& operator=(const DibSection&) = delete;
 
-    HDC dc() const { return dc_; }
+    HBITMAP bitmap() const { return bitmap_; }
     int width() const { return width_; }
     int height() const { return height_; }
     // After GdiFlush; device coordinates.
@@ -33,10 +34,29 @@ public:
 
 private:
     int width_, height_;
-    HDC dc_;
     HBITMAP bitmap_;
-    HGDIOBJ previous_;
     uint32_t* bits_;
+};
+
+// A DIB section selected into a memory DC of its own.
+class DibSurface {
+public:
+    DibSurface(int width, int height, uint32_t fill = WHITE);
+    ~DibSurface();
+    DibSurface(const DibSurface&) = delete;
+    DibSurface& operator=(const DibSurface&) = delete;
+
+    HDC dc() const { return dc_; }
+    int width() const { return section_.width(); }
+    int height() const { return section_.height(); }
+    uint32_t pixel(int x, int y) const { return section_.pixel(x, y); }
+    void fill(uint32_t colour) { section_.fill(colour); }
+    std::vector<uint32_t> pixels() const { return section_.pixels(); }
+
+private:
+    DibSection section_;
+    HDC dc_;
+    HGDIOBJ previous_;
 };
 
 // The expected image.
@@ -50,6 +70,8 @@ public:
     // horizontal, vertical or at 45 degrees.
     void line(int x0, int y0, int x1, int y1, uint32_t colour);
     uint32_t at(int x, int y) const { return pixels_[y * width_ + x]; }
+    int width() const { return width_; }
+    int height() const { return height_; }
     const std::vector<uint32_t>& pixels() const { return pixels_; }
 
 private:
@@ -61,5 +83,6 @@ private:
 std::string image_difference(const DibSurface& drawn, const ReferenceImage& expected);
 // The same against what the same GDI calls drew on another surface.
 std::string image_difference(const DibSurface& drawn, const DibSurface& expected);
+std::string image_difference(const DibSection& drawn, const ReferenceImage& expected);
 
 }  // namespace tolvar::test

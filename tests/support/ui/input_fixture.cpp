@@ -1,14 +1,20 @@
 #include "tests/support/ui/input_fixture.h"
 
+#include <string>
+
 #include "tests/support/forms.h"
 
 namespace tolvar::test {
 
-static const char* const input_recorder[] = {
+static const char* const input_globals[] = {
     "(define modal-answer nil)",
     "(define line-amount 1)",
     "(define page-amount 10)",
-    "(rec (define (mouse-down-system _x _y) (note 'mouse-down-system (get-name) _x _y))"
+};
+
+// CLASS for the recorder class.
+static const char* const input_recorder[] = {
+    "(CLASS (define (mouse-down-system _x _y) (note 'mouse-down-system (get-name) _x _y))"
     " (define (right-mouse-down _x _y) (note 'right-mouse-down (get-name) _x _y))"
     " (define (mouse-up-system _x _y) (note 'mouse-up-system (get-name) _x _y))"
     " (define (out-of-modal _x _y) (note 'out-of-modal (get-name) _x _y) modal-answer)"
@@ -21,9 +27,18 @@ static const char* const input_recorder[] = {
     " (define (scroll-window _dx _dy _f) (note 'scroll-window (get-name) _dx _dy _f)))",
 };
 
+void InputTest::define_input_methods(const std::string& klass) {
+    for (const char* form : input_recorder) {
+        std::string text = form;
+        text.replace(text.find("CLASS"), 5, klass);
+        eval_text(text.c_str());
+    }
+}
+
 void InputTest::SetUp() {
     RecorderTest::SetUp();
-    for (const char* form : input_recorder) eval_text(form);
+    for (const char* form : input_globals) eval_text(form);
+    define_input_methods("rec");
     hold_keys({});
     SetCursorPos(1000, 700);
 }

@@ -28,6 +28,8 @@ protected:
     // The point of one window in another's client coordinates.
     static POINT point_in(const WindowObject* from, const WindowObject* to, POINT p);
     static LPARAM at(int x, int y) { return MAKELPARAM(x, y); }
+    // The methods that log input, on another recorder class.
+    static void define_input_methods(const std::string& klass);
 
     WindowObject* v = nullptr;
 };

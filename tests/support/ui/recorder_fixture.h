@@ -31,7 +31,11 @@ protected:
     // (forms evaluated in the instance, for the slots read as values:
     // transparent?, closed-zone?), and answers its window.
     WindowObject* open(const char* name, const char* parent, const std::string& properties = "",
-                       const std::string& settings = "");
+                       const std::string& settings = "", const std::string& klass = "rec");
+    // A class like rec (the recorder's slots and logging methods) of
+    // another parent, such as a control's class; without logs_geometry,
+    // size-update and position-update are the parent's own, unlogged.
+    static void define_recorder_class(const std::string& name, const std::string& parent, bool logs_geometry = true);
     // The root, the blotter of 600 x 400 at (0, 0) and a system window "s" of 200 x 100
     // (the recorder's default size) at (20, 10), made visible.
     void open_tree();
