@@ -1,6 +1,10 @@
 // The library's data structures from the language: hash-ref and hash-set!
 // over 300 symbols, vector-ref and vector-set! loops, array-ref on a 2-D
-// array, and format of a line with a few directives. Each loop is evaluated
+// array, format of a line with a few directives, and Kernighan and Van
+// Wyk's string test: a string grown by a string-append of five parts and
+// cut by two substrings, from 6 characters to 32,758, 4,000 times (an
+// operation is one growth: the append, the cut and the append of the
+// halves). Each loop is evaluated
 // from source in one set of memory zones; the best of the runs is reported
 // per operation, loop included, as the peers' programs in bench/peers/
 // (library.scm, library.el, library.lua, run by peers.py) report theirs.
@@ -49,6 +53,14 @@ const char* const definitions = R"(
       (set! _i (+ _i 1))
       (if (= _i 30) (begin (set! _i 0) (set! _j (+ _j 1)) (if (= _j 30) (set! _j 0)))))))
 (define (formats _n) (repeat _n (format t "~a: ~5a|~x ~,2f~%" 'item 42 255 2.5)))
+(define s "abcdef")
+(define (grow)
+  (set! s (string-append "123" s "456" s "789"))
+  (set! s (string-append (substring s (quotient (string-length s) 2) (string-length s))
+                         (substring s 0 (+ 1 (quotient (string-length s) 2)))))
+  s)
+(define (trial _n) (while (<= (string-length s) _n) (grow)) (string-length s))
+(define (string-trials _k) (repeat _k (set! s "abcdef") (trial 32000)))
 )";
 
 struct Case {
@@ -64,6 +76,7 @@ const Case cases[] = {
     {"vector-ref", "(vector-refs 1000000)", 1e6},
     {"array-ref 2-D", "(array-refs 1000000)", 1e6},
     {"format line", "(formats 100000)", 1e5},
+    {"string grow", "(string-trials 4000)", 4000 * 11.0},
 };
 
 }  // namespace

@@ -20,7 +20,8 @@ The comparisons:
   start-up    an image whose Load resources hold 1 MB of source text, and the
               same program as binary tokens, against an empty image
   library     the loops of bench/library_bench.exe (hash tables, vectors,
-              arrays, format), each peer timing its own loops per operation
+              arrays, format, Kernighan and Van Wyk's string loop), each
+              peer timing its own loops per operation
   text        GNU grep -F and GNU diff on the files bench/text_bench.exe
               writes and searches or compares (1 MB with 1, 5 and 20
               patterns; two 5,000-line texts), each less the same command

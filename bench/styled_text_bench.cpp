@@ -343,11 +343,13 @@ void measure(const char* what, const std::string& text, const std::vector<int32_
     std::printf("%s: %d characters, %d runs, %d pictures, %d lines\n", what, t.length, t.run_count, t.picture_count,
                 t.line_count);
     std::printf("  set-text %.1f ms, rewrap %.1f ms per MB\n", set_ms, wrap_ms * MEGABYTE / t.length);
-    set_focus_window(&t);
     double rich_start = bench::now_ms();
     HWND holder = nullptr;
     HWND rich = rich_edit_with(text, holder);
     if (rich) std::printf("  (rich edit: the text streamed in in %.0f ms)\n", bench::now_ms() - rich_start);
+    // The focus, with its caret, after the control's window took it.
+    set_focus_window(&t);
+    if (!t.caret_created) std::printf("  (no caret: the view did not take the focus)\n");
     int32_t places[] = {0, t.length / 2, t.length};
     const char* names[] = {"start", "middle", "end"};
     for (int i = 0; i < 3; ++i) {

@@ -86,4 +86,22 @@ private:
     uint8_t* bytes_;
 };
 
+// A handle disposed of when the scope ends, unless it was taken back first.
+class OwnedHandle {
+public:
+    explicit OwnedHandle(Handle h) : handle_(h) {}
+    ~OwnedHandle() { DisposeHandle(handle_); }
+    OwnedHandle(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(const OwnedHandle&) = delete;
+    Handle get() const { return handle_; }
+    Handle release() {
+        Handle h = handle_;
+        handle_ = 0;
+        return h;
+    }
+
+private:
+    Handle handle_;
+};
+
 }  // namespace tolvar

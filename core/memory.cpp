@@ -16,6 +16,7 @@
 #include "core/native_stack.h"
 #include "core/object_records.h"
 #include "core/seams.h"
+#include "core/strings.h"
 #include "core/symbols.h"
 
 namespace tolvar {
@@ -296,7 +297,7 @@ uint32_t indirect_body_size(const Cell* indirect) {
     const uint8_t* body = reinterpret_cast<const uint8_t*>(indirect->word1);
     uint16_t u16;
     switch (tag_of(indirect->word0)) {
-    case H_STRING: return static_cast<uint32_t>(std::strlen(reinterpret_cast<const char*>(body))) + 1;
+    case H_STRING: return text_length(reinterpret_cast<const char*>(body)) + 1;
     case H_VECTOR: std::memcpy(&u16, body, 2); return 4u * u16 + 2;
     case H_REAL: return 8;
     case H_ARRAY: {

@@ -32,6 +32,12 @@ struct CutClass {};
 inline bool is_variable(Value v) { return tag_of(v) == T_VARIABLE; }
 inline bool is_molecule(Value v) { return tag_of(v) == T_MOLECULE; }
 
+// Tags whose different words are never equal?.
+inline bool is_immediate(Value v) {
+    uint32_t tag = tag_of(v);
+    return tag == T_INTEGER || tag == T_SYMBOL || tag == T_NO_VALUE || (tag == T_LIST && v == nil);
+}
+
 inline Value make_environment(FunctionFrame* frame) {
     return make_box(T_LONG, RAW_WORD_HEADER | frame->serial, reinterpret_cast<uint32_t>(frame));
 }
@@ -119,8 +125,12 @@ inline FunctionFrame* frame_of(Value env, const ClauseEnvironment* clause) {
 
 // Follows the term through its bindings. Answers the slot of the unbound
 // variable it ends at, or null when it ends at a list or an atomic term
-// (a plain value keeps the environment it was found in).
-inline Value* dereference(Value& term, Value& env, BindingPath& path, const ClauseEnvironment* clause) {
+// (a plain value keeps the environment it was found in). With via, the
+// Molecule whose term and environment the walk ended with is stored there
+// (0 when it ended with the term and environment given): a binding to the
+// same term can share it, since a Molecule is never changed.
+inline Value* dereference(Value& term, Value& env, BindingPath& path, const ClauseEnvironment* clause,
+                          Value* via = nullptr) {
     while (is_variable(term)) {
         Value* slot = frame_slot(term, frame_of(env, clause));
         Value v = *slot;
@@ -129,11 +139,45 @@ inline Value* dereference(Value& term, Value& env, BindingPath& path, const Clau
         if (is_molecule(v)) {
             term = car(v);
             env = cdr(v);
+            if (via) *via = v;
         } else {
             term = v;
         }
     }
     return nullptr;
 }
+
+// The first of a goal's arguments as the clauses tried for the goal meet
+// it, dereferenced once, when a clause first needs it: a failed try undoes
+// its bindings, so every try meets the same term.
+class FirstArgument {
+public:
+    FirstArgument(Value goal_arguments, Value goal_env) : arguments_(goal_arguments), env_(goal_env) {}
+
+    // False when unifying the clause's head arguments with the goal's would
+    // fail at the first arguments before binding anything: an atomic term
+    // of the head against a list, or against an atomic term of another
+    // word that cannot be equal? to it.
+    bool may_unify(Value clause_arguments) {
+        if (!is_pair(clause_arguments)) return true;
+        Value a = car(clause_arguments);
+        if (is_variable(a) || is_pair(a)) return true;
+        if (term_ == 0) dereference_term();
+        if (term_ == no_value || a == term_) return true;
+        return !is_pair(term_) && !(is_immediate(a) && is_immediate(term_));
+    }
+
+private:
+    void dereference_term() {
+        term_ = no_value;
+        if (!is_pair(arguments_)) return;
+        Value term = car(arguments_), env = env_;
+        BindingPath path;
+        if (!dereference(term, env, path, nullptr)) term_ = term;
+    }
+
+    Value arguments_, env_;
+    Value term_ = 0;  // 0 until dereferenced; no_value when unbound
+};
 
 }  // namespace tolvar

@@ -29,11 +29,13 @@ struct Record {
 static_assert(sizeof(Record) == 3 * sizeof(Value));
 
 const Record* push_record(Value goals, Value env, const Record* next) {
-    auto* r = reinterpret_cast<const Record*>(lisp_stack_top);
-    push_checked(goals);
-    push_checked(env);
-    push_checked(next ? make_fixnum(static_cast<int32_t>(reinterpret_cast<const Value*>(next) - lisp_stack_base)) : nil);
-    return r;
+    reserve_lisp_stack(3);
+    Value* r = lisp_stack_top;
+    r[0] = goals;
+    r[1] = env;
+    r[2] = next ? make_fixnum(static_cast<int32_t>(reinterpret_cast<const Value*>(next) - lisp_stack_base)) : nil;
+    lisp_stack_top = r + 3;
+    return reinterpret_cast<const Record*>(r);
 }
 
 const Record* record_at(Value index) {
@@ -111,13 +113,16 @@ void settle_answer(const Record* r) {
     }
 }
 
-bool try_clause(uint32_t slots, Value clause_side, Value body, Value goal_side, Value goal_env, const Record* next) {
+// Inline: a clause try's frame lies in the native frame of the solve that
+// makes it, so that each goal of the search costs one native frame.
+[[gnu::always_inline]] inline bool try_clause(uint32_t slots, Value clause_side, Value body, Value goal_side, Value goal_env,
+                                              const Record* next) {
     check_native_stack();
     SolverFrame frame;
     Value* box = lisp_stack_top;
-    push_checked(nil);
-    frame.slot_base = lisp_stack_top;
-    for (uint32_t i = 0; i < slots; ++i) push_checked(no_value);
+    push_locals(slots + 1);
+    *box = nil;
+    frame.slot_base = box + 1;
     frame.link();
     ClauseEnvironment clause{&frame, box};
     bool ok = prolog_unify(clause_side, CLAUSE_ENVIRONMENT, goal_side, goal_env, &clause);
@@ -136,10 +141,15 @@ Value goal_arguments(Value forms, Value env) {
 bool solve_predicate(Value predicate, Value forms, Value env, const Record* next) {
     Value arguments = goal_arguments(forms, env);
     push_checked(arguments);
+    // A clause whose first argument cannot match is passed over before its
+    // frame is built.
+    FirstArgument first(arguments, env);
     for (Value c = clauses_of(predicate); is_pair(c); c = cdr(c)) {
         Value clause = car(c);
+        Value sides = clause_arguments(clause);
+        if (!first.may_unify(sides)) continue;
         try {
-            if (try_clause(clause_slots(clause), clause_arguments(clause), clause_body(clause), arguments, env, next)) {
+            if (try_clause(clause_slots(clause), sides, clause_body(clause), arguments, env, next)) {
                 return true;
             }
         } catch (const CutClass&) {

@@ -17,7 +17,7 @@ Value concatenate_strings(Value a, Value b) {
     // Both bodies are read after the room is made: making room may move them.
     std::memcpy(heap_top, string_chars(a), na);
     std::memcpy(heap_top + na, string_chars(b), nb + 1);
-    return make_string_from_zone(reinterpret_cast<const char*>(heap_top));
+    return commit_string_at_top(na + nb);
 }
 
 static void append_piece(StringOutputBuffer& buffer) {

@@ -18,6 +18,9 @@ extern Value shared_empty_string;
 inline const char* string_chars(Value s) { return reinterpret_cast<const char*>(cell_data_bytes(s)); }
 inline char* string_body(Value s) { return reinterpret_cast<char*>(cell_data_bytes(s)); }
 uint32_t string_length(Value s);
+// The length of a zero-terminated text, found a word at a time (the C
+// library's strlen may read a byte at a time).
+uint32_t text_length(const char* text);
 
 // Room for n + 1 bytes at the heap top; may collect and move every body.
 // More than MAX_STRING_LENGTH raises error 2 with n.
@@ -28,6 +31,9 @@ void ensure_string_space(uint32_t n);
 Value make_string_from_zone(const char* text);
 // The text written at the heap top, committed.
 inline Value commit_string_at_top() { return make_string_from_zone(reinterpret_cast<const char*>(heap_top)); }
+// The n characters and zero byte written at the heap top after room was made
+// for them, committed without measuring them again.
+inline Value commit_string_at_top(uint32_t n) { return alloc_indirect(n + 1, T_STRING, H_STRING); }
 inline char* heap_top_text() { return reinterpret_cast<char*>(heap_top); }
 // New strings from native texts (which must not lie in the heap).
 Value make_string_from_c(const char* text);

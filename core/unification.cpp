@@ -1,5 +1,5 @@
-// Unification. Lists are walked along the cdr without recursion; only the
-// cars recurse, each level checked against the native stack.
+// Unification. Lists are walked along the cdr without recursion; only cars
+// that are both lists recurse, each level checked against the native stack.
 #include "core/unification.h"
 
 #include "core/library_services.h"
@@ -9,10 +9,12 @@ namespace tolvar {
 
 namespace {
 
-// Tags whose different words are never equal?.
-bool is_immediate(Value v) {
-    uint32_t tag = tag_of(v);
-    return tag == T_INTEGER || tag == T_SYMBOL || tag == T_NO_VALUE || (tag == T_LIST && v == nil);
+// Two dereferenced terms, not both lists.
+bool atomic_unify(Value a, Value b) {
+    if (a == b) return true;
+    if (is_immediate(a) && is_immediate(b)) return false;
+    if (is_pair(a) || is_pair(b)) return false;
+    return library_services.prolog_atoms_equal(a, b);
 }
 
 class Unifier {
@@ -22,26 +24,18 @@ public:
 
     bool unify(Value a, Value ea, Value b, Value eb) {
         for (;;) {
-            Value* slot_a = dereference(a, ea, path_, clause_);
-            Value* slot_b = dereference(b, eb, path_, clause_);
-            if (slot_b) {
-                if (slot_a != slot_b) bind(slot_b, a, ea);
-                return true;
-            }
-            if (slot_a) {
-                bind(slot_a, b, eb);
-                return true;
-            }
-            if (a == b && (!is_pair(a) || ea == eb)) return true;
-            if (!is_pair(a) || !is_pair(b)) {
-                if (a == b) return true;
-                if (is_immediate(a) && is_immediate(b)) return false;
-                if (is_pair(a) || is_pair(b)) return false;
-                return library_services.prolog_atoms_equal(a, b);
-            }
-            check_native_stack();
+            Outcome outcome = settle(a, ea, b, eb);
+            if (outcome != BOTH_LISTS) return outcome == UNIFIED;
+            // The cars, then along the cdrs: only cars that are both lists
+            // take a level of recursion.
             uint32_t hops = path_.hops();
-            if (!unify(car(a), ea, car(b), eb)) return false;
+            Value car_a = car(a), car_ea = ea, car_b = car(b), car_eb = eb;
+            outcome = settle(car_a, car_ea, car_b, car_eb);
+            if (outcome == FAILED) return false;
+            if (outcome == BOTH_LISTS) {
+                check_native_stack();
+                if (!unify(car_a, car_ea, car_b, car_eb)) return false;
+            }
             path_.rewind(hops);
             a = cdr(a);
             b = cdr(b);
@@ -49,13 +43,39 @@ public:
     }
 
 private:
+    enum Outcome { UNIFIED, FAILED, BOTH_LISTS };
+
+    // Dereferences both terms and unifies them, unless both are lists (and
+    // not one list read in one environment): those are left dereferenced.
+    [[gnu::always_inline]] Outcome settle(Value& a, Value& ea, Value& b, Value& eb) {
+        Value via_a = 0, via_b = 0;
+        Value* slot_a = dereference(a, ea, path_, clause_, &via_a);
+        Value* slot_b = dereference(b, eb, path_, clause_, &via_b);
+        if (slot_b) {
+            if (slot_a != slot_b) bind(slot_b, a, ea, via_a);
+            return UNIFIED;
+        }
+        if (slot_a) {
+            bind(slot_a, b, eb, via_b);
+            return UNIFIED;
+        }
+        if (a == b && (!is_pair(a) || ea == eb)) return UNIFIED;
+        if (!is_pair(a) || !is_pair(b)) return atomic_unify(a, b) ? UNIFIED : FAILED;
+        return BOTH_LISTS;
+    }
+
     // The slot takes the dereferenced term: a Molecule for a list or an
-    // unbound variable, the term itself otherwise.
-    void bind(Value* slot, Value term, Value env) {
+    // unbound variable (the one the term was found through, when there is
+    // one), the term itself otherwise.
+    [[gnu::always_inline]] void bind(Value* slot, Value term, Value env, Value via) {
         if (slot < own_slots_) trail_slot(slot);
         if (is_pair(term) || is_variable(term)) {
-            if (env == CLAUSE_ENVIRONMENT) env = clause_->value();
-            term = make_molecule(term, env);
+            if (via) {
+                term = via;
+            } else {
+                if (env == CLAUSE_ENVIRONMENT) env = clause_->value();
+                term = make_molecule(term, env);
+            }
         }
         *slot = term;
     }

@@ -18,6 +18,10 @@ inline bool operator==(const RGBColor& a, const RGBColor& b) {
     return a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
 
+constexpr RGBColor rgb_black{0, 0, 0};
+constexpr RGBColor rgb_white{65535, 65535, 65535};
+constexpr RGBColor rgb_light_gray{0xC0C0, 0xC0C0, 0xC0C0};  // 0xC0C0C0
+
 // Each element's low 16 bits, no type check; elements the value lacks
 // read as 0.
 RGBColor value_to_rgb_color(Value colour);

@@ -34,15 +34,38 @@ static uint8_t* address_argument(Value v) {
 
 static Value p_char_p(Value v) { return truth(is_fixnum(v)); }
 
+// Every argument is made a string and measured once, in order (the first
+// piece that takes the total past the limit is the culprit), then the
+// pieces are copied side by side into one new string.
 static Value p_string_append(Value* args) {
     if (args[0] == end_marker) return shared_empty_string;
-    RootedValue result(value_to_string(args[0]));
-    for (const Value* p = args + 1; *p != end_marker; ++p) {
-        RootedValue piece(value_to_string(*p));
-        if (string_length(result) + string_length(piece) > MAX_STRING_LENGTH) raise_error(ERR_TYPE, *p);
-        result = concatenate_strings(result, piece);
+    if (args[1] == end_marker) return value_to_string(args[0]);
+    // Each piece's string and length on the lisp stack, where the collector
+    // sees the string.
+    Value* const base = lisp_stack_top;
+    struct Drop {
+        Value* top;
+        ~Drop() { lisp_stack_top = top; }
+    } drop{base};
+    uint32_t total = 0;
+    for (const Value* p = args; *p != end_marker; ++p) {
+        Value piece = value_to_string(*p);
+        uint32_t length = string_length(piece);
+        if (total + length > MAX_STRING_LENGTH) raise_error(ERR_TYPE, *p);
+        total += length;
+        push_checked(piece);
+        push_checked(make_fixnum(static_cast<int32_t>(length)));
     }
-    return result;
+    ensure_string_space(total);
+    // The bodies are read after the room is made: making room may move them.
+    uint8_t* out = heap_top;
+    for (const Value* p = base; p < lisp_stack_top; p += 2) {
+        uint32_t length = static_cast<uint32_t>(fixnum_payload(p[1]));
+        std::memcpy(out, bytes_of(p[0]), length);
+        out += length;
+    }
+    *out = 0;
+    return commit_string_at_top(total);
 }
 
 static Value p_char(Value code) {
@@ -114,7 +137,7 @@ static Value p_substring(Value s, Value start, Value end) {
     ensure_string_space(n);
     std::memcpy(heap_top, bytes_of(text) + from, n);
     heap_top[n] = 0;
-    return commit_string_at_top();
+    return commit_string_at_top(n);
 }
 
 static Value p_memstring(Value pattern_arg, Value text_arg, Value ignore_case) {

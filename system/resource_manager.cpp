@@ -247,39 +247,36 @@ void Get1IndType(ResType* type, int16_t index) {
     *type = inside ? f->map.type_at(static_cast<uint32_t>(index - 1)) : 0;
 }
 
-// Past 32,767 the ids to try start again at 128.
-bool resource_id_in_use(ResType type, int16_t id) {
-    for (const auto& f : res_chain) {
-        const ResourceMap& map = f->map;
+// Calls f with the id of every resource of the type in the open files.
+template <typename F>
+static void for_each_id(ResType type, F f) {
+    for (const auto& file : res_chain) {
+        const ResourceMap& map = file->map;
         for (uint32_t t = 0; t < map.type_count(); ++t) {
             if (map.type_at(t) != type) continue;
-            for (uint32_t i = 0; i < map.resource_count(t); ++i) {
-                if (map.id(map.reference(t, i)) == id) return true;
-            }
+            for (uint32_t i = 0; i < map.resource_count(t); ++i) f(map.id(map.reference(t, i)));
         }
     }
-    return false;
 }
 
+bool resource_id_in_use(ResType type, int16_t id) {
+    bool used = false;
+    for_each_id(type, [&](int16_t each) { used = used || each == id; });
+    return used;
+}
+
+// Past 32,767 the ids to try start again at 128.
 int16_t UniqueID(ResType type) {
     if (!unique_type_set || type != unique_type) {
         unique_type_set = true;
         unique_type = type;
         unique_next = 128;
     }
-    // The ids of the type in use, gathered once rather than searched for
-    // each candidate.
+    // The ids in use, gathered once rather than searched for each candidate.
     std::bitset<32768> used;
-    for (const auto& f : res_chain) {
-        const ResourceMap& map = f->map;
-        for (uint32_t t = 0; t < map.type_count(); ++t) {
-            if (map.type_at(t) != type) continue;
-            for (uint32_t i = 0; i < map.resource_count(t); ++i) {
-                int16_t id = map.id(map.reference(t, i));
-                if (id >= 0) used.set(static_cast<size_t>(id));
-            }
-        }
-    }
+    for_each_id(type, [&](int16_t id) {
+        if (id >= 0) used.set(static_cast<size_t>(id));
+    });
     for (int tries = 0; tries < 65536; ++tries) {
         if (unique_next > 32767) unique_next = 128;
         if (!used.test(static_cast<size_t>(unique_next))) break;

@@ -53,7 +53,19 @@ struct HandleArray {
 
     // Records [i, i + count) moved to [i + by, ...) in place.
     void move(int32_t i, int32_t count, int32_t by) {
-        if (count > 0) std::memmove(items() + i + by, items() + i, sizeof(T) * static_cast<uint32_t>(count));
+        if (count > 0 && by != 0) std::memmove(items() + i + by, items() + i, sizeof(T) * static_cast<uint32_t>(count));
+    }
+
+    // Of records [0, count) ordered by their start: the last one starting
+    // at or before the offset (0 when none does).
+    int32_t last_starting_by(int32_t count, int32_t offset) const {
+        int32_t low = 0, high = count - 1;
+        while (low < high) {
+            int32_t mid = low + (high - low + 1) / 2;
+            if (items()[mid].start <= offset) low = mid;
+            else high = mid - 1;
+        }
+        return low;
     }
 
 private:

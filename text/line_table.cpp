@@ -6,13 +6,7 @@ namespace tolvar {
 
 int32_t text_line_of_offset(const TextObject& t, int32_t offset) {
     if (offset >= t.length) return t.line_count - 1;
-    int32_t low = 0, high = t.line_count - 1;
-    while (low < high) {
-        int32_t mid = low + (high - low + 1) / 2;
-        if (t.lines[mid].start <= offset) low = mid;
-        else high = mid - 1;
-    }
-    return low;
+    return t.lines.last_starting_by(t.line_count, offset);
 }
 
 int32_t text_line_length(const TextObject& t, int32_t line) {

@@ -27,13 +27,7 @@ void remove_run(TextObject& t, int32_t i) {
 int32_t text_run_of_offset(const TextObject& t, int32_t offset) {
     if (offset < 1) return 0;
     if (offset >= t.length) return t.run_count - 1;
-    int32_t low = 0, high = t.run_count - 1;
-    while (low < high) {
-        int32_t mid = low + (high - low + 1) / 2;
-        if (t.runs[mid].start <= offset) low = mid;
-        else high = mid - 1;
-    }
-    return low;
+    return t.runs.last_starting_by(t.run_count, offset);
 }
 
 void text_reserve_runs(TextObject& t, int32_t n) {

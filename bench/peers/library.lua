@@ -35,6 +35,19 @@ end
 local function formats(n)
   for _ = 1, n do local s = string.format("%s: %-5s|%X %.2f\n", "item", 42, 255, 2.5) end
 end
+local s = "abcdef"
+local function grow()
+  s = "123" .. s .. "456" .. s .. "789"
+  s = s:sub(#s // 2 + 1, #s) .. s:sub(1, #s // 2 + 1)
+  return s
+end
+local function trial(n)
+  while #s <= n do grow() end
+  return #s
+end
+local function string_trials(k)
+  for _ = 1, k do s = "abcdef"; trial(32000) end
+end
 local function best(f)
   local b
   for _ = 1, 5 do
@@ -48,6 +61,7 @@ for _, c in ipairs({{"hash-set!", function() hash_sets(1000000) end, 1e6},
                     {"vector-set!", function() vector_sets(1000000) end, 1e6},
                     {"vector-ref", function() vector_refs(1000000) end, 1e6},
                     {"array-ref 2-D", function() array_refs(1000000) end, 1e6},
-                    {"format line", function() formats(100000) end, 1e5}}) do
+                    {"format line", function() formats(100000) end, 1e5},
+                    {"string grow", function() string_trials(4000) end, 4000 * 11}}) do
   io.write(string.format("%-14s %7.1f ns per operation\n", c[1], best(c[2]) * 1e9 / c[3]))
 end

@@ -15,25 +15,6 @@ constexpr uint32_t FILE_HEADER = 512;
 
 namespace {
 
-// The handle of a picture read from a file, disposed of when it goes
-// unless it was taken back first.
-class PictureHandle {
-public:
-    explicit PictureHandle(Handle h) : handle_(h) {}
-    ~PictureHandle() { DisposeHandle(handle_); }
-    PictureHandle(const PictureHandle&) = delete;
-    PictureHandle& operator=(const PictureHandle&) = delete;
-    Handle get() const { return handle_; }
-    Handle release() {
-        Handle h = handle_;
-        handle_ = 0;
-        return h;
-    }
-
-private:
-    Handle handle_;
-};
-
 enum class ReadFailure { none, not_opened, too_short, no_memory };
 
 // The picture data of a PICT file (what follows its 512-byte header) in a
@@ -53,7 +34,7 @@ Handle read_pict_data(const char* path, ReadFailure& failure, int& os_error) {
         failure = ReadFailure::too_short;
         return 0;
     }
-    PictureHandle picture(NewHandle(static_cast<uint32_t>(length)));
+    OwnedHandle picture(NewHandle(static_cast<uint32_t>(length)));
     if (!picture.get()) {
         failure = ReadFailure::no_memory;
         return 0;
@@ -75,7 +56,7 @@ Handle read_pict_data(const char* path, ReadFailure& failure, int& os_error) {
 void draw_pict_file(const char* path, RECT destination) {
     ReadFailure failure = ReadFailure::none;
     int os_error = 0;
-    PictureHandle picture(read_pict_data(path, failure, os_error));
+    OwnedHandle picture(read_pict_data(path, failure, os_error));
     switch (failure) {
     case ReadFailure::not_opened: raise_os_file_error(make_string_from_c(path), os_error); return;
     case ReadFailure::too_short: raise_error(ERR_FILE_NOT_FOUND, make_string_from_c(path));

@@ -413,13 +413,6 @@ void PictDrawing::polygon(bool paint) {
     std::free(points);
 }
 
-// The version of PICT data: 1, 2, or 0 for neither.
-int pict_version(const uint8_t* bytes, uint32_t length) {
-    if (length >= 12 && bytes[10] == 0x11 && bytes[11] == 0x01) return 1;
-    if (length >= 14 && bytes[10] == 0x00 && bytes[11] == 0x11 && bytes[12] == 0x02 && bytes[13] == 0xFF) return 2;
-    return 0;
-}
-
 }  // namespace
 
 void pict_interpreter(const uint8_t* bytes, uint32_t length, const RECT& destination) {
@@ -437,7 +430,7 @@ void pict_interpreter(const uint8_t* bytes, uint32_t length, const RECT& destina
     in.origin_left = left;
     in.origin_top = top;
     in.offsetting = left != in.destination_left || top != in.destination_top;
-    in.position += version == 2 ? 14 : 12;
+    in.position += pict_first_opcode(version);
     bool out_of_memory;
     {
         PictDrawing drawing(dc, in, version, destination, POINT{destination.left - left, destination.top - top});

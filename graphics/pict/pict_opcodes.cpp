@@ -81,6 +81,12 @@ int64_t shape_size(PictReader& in) {
 
 }  // namespace
 
+int pict_version(const uint8_t* bytes, uint32_t length) {
+    if (length >= 12 && bytes[10] == 0x11 && bytes[11] == 0x01) return 1;
+    if (length >= 14 && bytes[10] == 0x00 && bytes[11] == 0x11 && bytes[12] == 0x02 && bytes[13] == 0xFF) return 2;
+    return 0;
+}
+
 PictOpcode pict_opcode(uint16_t opcode) {
     if (opcode == PICT_HEADER) return PictOpcode{PictData::fixed, 24};
     if (opcode > 0xFF) return PictOpcode{PictData::end, 0};

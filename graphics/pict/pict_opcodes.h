@@ -1,7 +1,7 @@
-// The opcodes the picture interpreter knows, with the form of each one's
-// data. An opcode outside the table ends the drawing, as OpEndPic does:
-// among them the text opcodes and, in version 2, every word above 0x00FF
-// but the header opcode 0x0C00.
+// The version of PICT data, and the opcodes the picture interpreter
+// knows, with the form of each one's data. An opcode outside the table
+// ends the drawing, as OpEndPic does: among them the text opcodes and, in
+// version 2, every word above 0x00FF but the header opcode 0x0C00.
 #pragma once
 
 #include <cstdint>
@@ -86,6 +86,12 @@ constexpr uint16_t PICT_HEADER = 0x0C00;
 constexpr uint16_t PICT_VERB = 0x07;
 
 struct PictReader;
+
+// The version of PICT data: 1 (bytes 10 and 11 are 0x11 0x01), 2 (bytes
+// 10 to 13 are 0x00 0x11 0x02 0xFF), or 0 for neither.
+int pict_version(const uint8_t* bytes, uint32_t length);
+// The offset of the first opcode of a picture of that version.
+constexpr uint32_t pict_first_opcode(int version) { return version == 2 ? 14 : 12; }
 
 // The opcode's entry; version 2 opcodes are words.
 PictOpcode pict_opcode(uint16_t opcode);

@@ -2,7 +2,7 @@
 // of the picture in the last row of the DIB): indexed pixels of 1, 4 and 8
 // bits as they are, 2-bit pixels widened to 4 bits, 16- and 32-bit pixels
 // as 24-bit blue, green, red. A BitMap becomes a monochrome bitmap drawn
-// in the DC's text and background colours.
+// in the DC's text colour (its set bits) and background colour.
 //
 // Rows are stored plainly when packType is 1 or rowBytes is below 8, else
 // PackBits-coded after a count of their bytes (a word when rowBytes is
@@ -85,13 +85,6 @@ bool place(const PictReader& in, const BitImage& image, int32_t rows, int32_t dx
     }
     p.width = static_cast<int>(width), p.height = static_cast<int>(height);
     return p.width != 0 && p.height != 0;
-}
-
-// Packed rows count their bytes in a word when rowBytes is above 250, else
-// in a byte. Some writers (netpbm's) use words from 201 on: a first count
-// byte of 0, which no packed row of 8 bytes or more can have, tells them.
-bool counts_in_words(const PictReader& in, int32_t row_bytes) {
-    return row_bytes > 250 || (in.bytes_left() >= 2 && in.position[0] == 0);
 }
 
 // The count of a packed row's bytes, then the bytes; null (damage) when
@@ -332,7 +325,7 @@ int draw_pict_pixmap(HDC dc, PictReader& in, BitImage& image, int32_t dx, int32_
 
     const int64_t width = image.width, height = image.height;
     RowRule rule = row_rule(pixel_size, pack_type, image.row_bytes, width);
-    bool word_count = counts_in_words(in, image.row_bytes);
+    bool word_count = pict_row_counts_in_words(in, image.row_bytes);
     uint64_t stride = uint64_t((width * dib_bits + 31) / 32) * 4;
     // Sizes are checked before anything is allocated: the rows must fit in
     // what is left of the picture.
@@ -406,8 +399,9 @@ int draw_pict_pixmap(HDC dc, PictReader& in, BitImage& image, int32_t dx, int32_
     return result;
 }
 
-// A BitMap: one bit a pixel, set bits in the text colour's place. srcBic
-// whitens where bits are set; every other mode paints both kinds of bits.
+// A BitMap: one bit a pixel, set bits in the foreground (the DC's text
+// colour), clear bits in the background. srcBic whitens where bits are set
+// and leaves the rest; every other mode paints both kinds of bits.
 int draw_pict_bitmap(HDC dc, PictReader& in, bool packed_rows, BitImage& image, int32_t dx, int32_t dy) {
     if (!in.has(18)) return 0;
     image.source = read_qd_rect(in);
@@ -416,7 +410,7 @@ int draw_pict_bitmap(HDC dc, PictReader& in, bool packed_rows, BitImage& image, 
     const int64_t width = image.width, height = image.height;
     uint64_t needed = uint64_t(width + 7) / 8;
     bool packed = packed_rows && image.row_bytes >= 8;
-    bool word_count = counts_in_words(in, image.row_bytes);
+    bool word_count = pict_row_counts_in_words(in, image.row_bytes);
     uint64_t least = packed ? uint64_t(height) * (word_count ? 2 : 1) : uint64_t(height) * image.row_bytes;
     if (uint64_t(image.row_bytes) < needed || !in.has(least)) return in.damage(), 0;
     // CreateBitmap takes rows of whole 16-bit words.
@@ -457,7 +451,15 @@ int draw_pict_bitmap(HDC dc, PictReader& in, bool packed_rows, BitImage& image, 
     HGDIOBJ previous = SelectObject(memory, bitmap);
     Placement p;
     if (place(in, image, static_cast<int32_t>(rows), dx, dy, p)) {
-        DWORD rop = image.mode == 3 ? SRCPAINT : NOTSRCCOPY;
+        // A monochrome source takes the DC's background colour for its 1
+        // bits and the text colour for its 0 bits: the two swapped, a copy
+        // draws the set bits in the foreground. srcBic ORs white onto the
+        // set bits and black onto the others, whatever the colours.
+        COLORREF foreground = GetTextColor(dc), background = GetBkColor(dc);
+        bool bic = image.mode == 3;
+        SetTextColor(dc, bic ? RGB(0, 0, 0) : background);
+        SetBkColor(dc, bic ? RGB(255, 255, 255) : foreground);
+        DWORD rop = bic ? SRCPAINT : SRCCOPY;
         if (p.stretched()) {
             SetStretchBltMode(dc, COLORONCOLOR);
             SetStretchBltMode(memory, COLORONCOLOR);
@@ -466,6 +468,8 @@ int draw_pict_bitmap(HDC dc, PictReader& in, bool packed_rows, BitImage& image, 
         } else {
             BitBlt(dc, p.x, p.y, p.width, p.height, memory, p.source_x, p.source_y, rop);
         }
+        SetTextColor(dc, foreground);
+        SetBkColor(dc, background);
     }
     SelectObject(memory, previous);
     DeleteDC(memory);
@@ -474,6 +478,12 @@ int draw_pict_bitmap(HDC dc, PictReader& in, bool packed_rows, BitImage& image, 
 }
 
 }  // namespace
+
+// Some writers (netpbm's) use words from 201 on: a first count byte of 0,
+// which no packed row of 8 bytes or more can have, tells them.
+bool pict_row_counts_in_words(const PictReader& in, int32_t row_bytes) {
+    return row_bytes > 250 || (in.bytes_left() >= 2 && in.position[0] == 0);
+}
 
 int pict_pixmap_opcode(PictReader& in, uint16_t opcode, int32_t dx, int32_t dy) {
     HDC dc = current_port.dc;

@@ -27,4 +27,8 @@ constexpr int PIXMAP_NO_MEMORY = -1;
 // that is damaged marks the picture damaged.
 int pict_pixmap_opcode(PictReader& in, uint16_t opcode, int32_t dx, int32_t dy);
 
+// Whether the packed rows of a bit image whose rows start at the read
+// position count their bytes in words (rowBytes above 250) or in bytes.
+bool pict_row_counts_in_words(const PictReader& in, int32_t row_bytes);
+
 }  // namespace tolvar

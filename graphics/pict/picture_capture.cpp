@@ -15,10 +15,11 @@ namespace {
 
 constexpr uint32_t INFO_SIZE = sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD);
 
-// The rect of an offscreen's DIB section: its header and 256 colours,
-// then the rows, the rect's bottom row first. The header counts its
-// colours by its bit count (biClrUsed 0), so that every reader finds the
-// rows after all 256.
+// The rect of an offscreen's DIB section: its header and, up to 8 bits a
+// pixel, its 256 colours, then the rows, the rect's bottom row first. The
+// header counts its colours by its bit count (biClrUsed 0), so that every
+// reader finds the rows after all 256, or after the header alone for the
+// direct pixels of 16 and 32 bits, which have no colour table.
 Handle capture_offscreen_pixels(const OffscreenWorld* offscreen, RECT rect) {
     const BITMAPINFOHEADER* source = offscreen->dib_header();
     RECT r = intersect_rect(
@@ -26,14 +27,15 @@ Handle capture_offscreen_pixels(const OffscreenWorld* offscreen, RECT rect) {
     if (EmptyRect(r)) return 0;
     int64_t width = r.right - r.left, height = r.bottom - r.top;
     int bits = source->biBitCount;
+    const uint32_t info_size = bits <= 8 ? INFO_SIZE : sizeof(BITMAPINFOHEADER);
     uint64_t row_bytes = uint64_t((width * bits + 31) / 32 * 4);
-    uint64_t size = INFO_SIZE + row_bytes * uint64_t(height);
+    uint64_t size = info_size + row_bytes * uint64_t(height);
     if (size > 0x7FFFFFFF) return 0;
     Handle h = NewHandle(static_cast<uint32_t>(size));
     if (!h) return 0;
     HandleLock lock(h);
     uint8_t* out = lock.bytes();
-    std::memcpy(out, offscreen->bitmap_info, INFO_SIZE);
+    std::memcpy(out, offscreen->bitmap_info, info_size);
     auto* header = reinterpret_cast<BITMAPINFOHEADER*>(out);
     header->biWidth = static_cast<LONG>(width);
     header->biHeight = static_cast<LONG>(height);
@@ -44,7 +46,7 @@ Handle capture_offscreen_pixels(const OffscreenWorld* offscreen, RECT rect) {
     uint32_t stride = static_cast<uint32_t>(dib_row_bytes_of_offscreen(offscreen));
     for (int64_t i = 0; i < height; ++i) {
         const uint8_t* from = pixels + (r.top + i) * stride;  // a top-down section
-        uint8_t* to = out + INFO_SIZE + (height - 1 - i) * row_bytes;
+        uint8_t* to = out + info_size + (height - 1 - i) * row_bytes;
         std::memset(to, 0, row_bytes);
         if (bits % 8 == 0) {
             std::memcpy(to, from + r.left * (bits / 8), width * (bits / 8));

@@ -1,5 +1,6 @@
 // Bytes placed so that the last one is the last readable byte before a
-// page no one may read: a read past the data faults at once.
+// page no one may read or write: a read or a write past the data faults
+// at once.
 #pragma once
 
 #include <windows.h>
@@ -26,7 +27,7 @@ public:
     GuardedBuffer& operator=(const GuardedBuffer&) = delete;
 
     // At most the capacity.
-    const uint8_t* place(const uint8_t* data, size_t size) {
+    uint8_t* place(const uint8_t* data, size_t size) {
         uint8_t* start = base_ + span_ - size;
         if (size) std::memcpy(start, data, size);
         return start;

@@ -6,6 +6,8 @@
 // 16-bit numbers, row i standing for the line y = i of the window that
 // addresses it, holding the columns from left to right inclusive;
 // {10000, 0} is empty.
+#include "ui/window/offscreen_methods.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -25,6 +27,20 @@
 #include "ui/window/window_object.h"
 
 namespace tolvar {
+
+OffscreenWorld* offscreen_argument(Value v) {
+    if (tag_of(v) != T_POINTER || pointer_kind(v) != PK_OFFSCREEN) raise_error(ERR_TYPE, v);
+    return cell_data_pointer<OffscreenWorld>(v);
+}
+
+BytePixels::BytePixels(const OffscreenWorld* o) {
+    if (!o || !o->has_byte_pixels()) return;
+    GdiFlush();
+    bits = static_cast<uint8_t*>(o->bits);
+    width = dib_width_of_offscreen(o);
+    height = dib_height_of_offscreen(o);
+    row_bytes = dib_row_bytes_of_offscreen(o);
+}
 
 namespace {
 
@@ -51,31 +67,6 @@ constexpr uint8_t LINE_ART_THRESHOLDS[16][16] = {
     {158, 74, 199, 126, 146, 65, 168, 109, 153, 81, 188, 118, 130, 59, 182, 96},
     {97, 198, 75, 144, 125, 167, 64, 155, 108, 187, 82, 129, 119, 183, 60, 159},
     {197, 98, 143, 76, 168, 123, 156, 63, 186, 107, 129, 83, 185, 117, 160, 61},
-};
-
-// The offscreen of a pointer value of kind offscreen (null once
-// disposed of); error 2 with the value for any other value.
-OffscreenWorld* offscreen_argument(Value v) {
-    if (tag_of(v) != T_POINTER || pointer_kind(v) != PK_OFFSCREEN) raise_error(ERR_TYPE, v);
-    return cell_data_pointer<OffscreenWorld>(v);
-}
-
-// The 8-bit pixels of a window's offscreen, addressed from (0, 0) and
-// bounded by the bitmap; no pixels (null bits) for any other offscreen.
-struct BytePixels {
-    uint8_t* bits = nullptr;
-    int32_t width = 0, height = 0, row_bytes = 0;
-
-    explicit BytePixels(const OffscreenWorld* o) {
-        if (!o || !o->has_byte_pixels()) return;
-        GdiFlush();
-        bits = static_cast<uint8_t*>(o->bits);
-        width = dib_width_of_offscreen(o);
-        height = dib_height_of_offscreen(o);
-        row_bytes = dib_row_bytes_of_offscreen(o);
-    }
-    RECT area() const { return RECT{0, 0, width, height}; }
-    uint8_t* row(int32_t y) const { return bits + static_cast<size_t>(y) * row_bytes; }
 };
 
 // The rows of a row mask: a live fixed block, else error 2 with the value.

@@ -11,8 +11,9 @@
 // the offscreen methods (offscreen_methods.cpp, with animate-rect from
 // ui/effects/animate_rect.cpp), the effects (ui/effects/effects_engine.cpp,
 // with the kinds of dissolve.cpp and effect_kinds.cpp), the drags
-// (ui/effects/region_drag.cpp), printing (ui/events/print_primitives.cpp)
-// and draw-picture-file (ui/movie/movie_methods.cpp).
+// (ui/effects/region_drag.cpp), printing (ui/events/print_primitives.cpp),
+// draw-picture-file (ui/movie/movie_methods.cpp) and the pictures
+// (ui/controls/picture_methods.cpp, picture_making.cpp, faces_pictures.cpp).
 #include "core/collector.h"
 #include "library/classes.h"
 #include "library/native_objects.h"

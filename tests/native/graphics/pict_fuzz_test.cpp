@@ -5,7 +5,6 @@
 // None may read past it, crash or loop, and each drawing puts the DC's
 // state back.
 #include <cstring>
-#include <random>
 
 #include "core/errors.h"
 #include "core/frames.h"
@@ -14,6 +13,7 @@
 #include "graphics/graphic_object.h"
 #include "graphics/patterns.h"
 #include "graphics/pict/pict_interpreter.h"
+#include "tests/support/damaged_bytes.h"
 #include "tests/support/graphics/dib_surface.h"
 #include "tests/support/graphics/pict_builder.h"
 #include "tests/support/guarded_buffer.h"
@@ -49,28 +49,7 @@ protected:
             ++total;
             restored += draw(b.data(), size);
         };
-        for (size_t n = 0; n <= picture.size(); ++n) check(picture, n);
-        // Every word and byte at its extremes.
-        for (size_t at = 0; at + 1 < picture.size(); ++at) {
-            for (uint16_t value : {0x0000, 0x0001, 0x0009, 0x000B, 0x7FFF, 0x8000, 0xFFFF}) {
-                Bytes m = picture;
-                m[at] = static_cast<uint8_t>(value >> 8), m[at + 1] = static_cast<uint8_t>(value);
-                check(m, m.size());
-            }
-            for (uint8_t value : {0x00, 0x7F, 0x80, 0xFF}) {
-                Bytes m = picture;
-                m[at] = value;
-                check(m, m.size());
-            }
-        }
-        // Random damage from a fixed seed.
-        std::mt19937 random(20240613);
-        for (int round = 0; round < 400; ++round) {
-            Bytes m = picture;
-            int changes = 1 + static_cast<int>(random() % 4);
-            for (int i = 0; i < changes; ++i) m[random() % m.size()] = static_cast<uint8_t>(random());
-            check(m, random() % 3 == 0 ? random() % (m.size() + 1) : m.size());
-        }
+        for_each_damaged(picture, 400, check);
         EXPECT_EQ(restored, total) << what;
     }
 

@@ -167,6 +167,8 @@ TEST_F(PixMaps, FiveBitChannelsWidenByTheirTopBits) {
     EXPECT_EQ(surface.pixel(1, 0), rgb_pixel(0, 0, 132));
 }
 
+// Set bits in the foreground, clear ones in the background, whatever
+// RGBFgCol and RGBBkCol made them; srcBic whitens the set bits alone.
 TEST_F(PixMaps, BitMapsPaintBothBitsOrWhitenTheSetOnesWithSrcBic) {
     const struct {
         const char* what;
@@ -180,21 +182,28 @@ TEST_F(PixMaps, BitMapsPaintBothBitsOrWhitenTheSetOnesWithSrcBic) {
         {"PackBitsRect, word counts", 0x98, 2010, 252, true},
     };
     for (const auto& c : cases) {
-        for (uint16_t mode : {0, 3}) {
-            BitImageRecord image = bitmap_of(c.width, 3, c.row_bytes, c.packed);
-            image.mode = mode;
-            DibSurface surface(c.width, 3, GRAY);
-            draw(surface, picture_of(2, image.bounds, [&](PictBuilder& p) { append_bit_image(p, c.opcode, image); }),
-                 RECT{0, 0, c.width, 3});
-            ReferenceImage expected(c.width, 3, GRAY);
-            for (int y = 0; y < 3; ++y) {
-                for (int x = 0; x < c.width; ++x) {
-                    bool set = (x + y) % 3 == 0;
-                    if (mode == 3) expected.set(x, y, set ? WHITE : GRAY);
-                    else expected.set(x, y, set ? BLACK : WHITE);
+        for (bool coloured : {false, true}) {
+            for (uint16_t mode : {0, 3}) {
+                BitImageRecord image = bitmap_of(c.width, 3, c.row_bytes, c.packed);
+                image.mode = mode;
+                DibSurface surface(c.width, 3, GRAY);
+                draw(surface, picture_of(2, image.bounds, [&](PictBuilder& p) {
+                         if (coloured) p.rgb_fore(0xFFFF, 0, 0).rgb_back(0, 0, 0xFFFF);
+                         append_bit_image(p, c.opcode, image);
+                     }),
+                     RECT{0, 0, c.width, 3});
+                uint32_t ones = coloured ? RED : BLACK, zeros = coloured ? BLUE : WHITE;
+                ReferenceImage expected(c.width, 3, GRAY);
+                for (int y = 0; y < 3; ++y) {
+                    for (int x = 0; x < c.width; ++x) {
+                        bool set = (x + y) % 3 == 0;
+                        if (mode == 3) expected.set(x, y, set ? WHITE : GRAY);
+                        else expected.set(x, y, set ? ones : zeros);
+                    }
                 }
+                EXPECT_EQ(image_difference(surface, expected), "")
+                    << c.what << ", mode " << mode << (coloured ? ", red on blue" : "");
             }
-            EXPECT_EQ(image_difference(surface, expected), "") << c.what << ", mode " << mode;
         }
     }
 }

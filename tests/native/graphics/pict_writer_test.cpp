@@ -274,6 +274,35 @@ TEST_F(Writer, AnOffscreenWithAColourTableGivesItsOwnRowsBottomUp) {
     delete_offscreen(o);
 }
 
+// At 16 and 32 bits the pixels are direct: the header, then the rows.
+TEST_F(Writer, ADirectOffscreenWithAColourTableGivesItsRowsAfterTheHeader) {
+    for (int depth : {16, 32}) {
+        OffscreenWorld* o = offscreen_construct(RECT{0, 0, 20, 10}, static_cast<int16_t>(depth), nullptr, 1,
+                                                make_fixnum(GRAYS));
+        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+        RECT part{5, 2, 15, 8};
+        FillRect(o->own_dc, &part, red);
+        DeleteObject(red);
+        GdiFlush();
+        Handle h = capture_picture_handle(o, RECT{0, 0, 20, 10}, false);
+        ASSERT_NE(h, 0u);
+        int row_bytes = (20 * depth + 31) / 32 * 4;
+        EXPECT_EQ(GetHandleSize(h), 40 + row_bytes * 10) << depth;
+        for (bool convert : {false, true}) {
+            Handle picture = convert ? dib_handle_to_pict(h) : h;
+            ASSERT_NE(picture, 0u);
+            DibSurface surface(20, 10);
+            draw(surface, picture);
+            if (convert) DisposeHandle(picture);
+            ReferenceImage expected(20, 10);
+            expected.fill_rect(5, 2, 15, 8, 0xFF0000);
+            EXPECT_EQ(image_difference(surface, expected), "") << depth << (convert ? ", as PICT" : "");
+        }
+        DisposeHandle(h);
+        delete_offscreen(o);
+    }
+}
+
 TEST_F(Writer, ATrueColourCaptureConvertsToDirectPixels) {
     DibSurface source(30, 20);
     for (int y = 0; y < 20; ++y) {

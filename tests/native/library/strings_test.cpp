@@ -41,6 +41,7 @@ TEST_F(Strings, AppendShareAndConvert) {
     Value ab = str("ab");
     EXPECT_EQ(call("string-append", ab), ab);
     EXPECT_EQ(text(call("string-append", str("a"), num(12), sym("b"))), "a12b");
+    EXPECT_EQ(text(call("string-append", ab, shared_empty_string, ab, num(-7), ab)), "abab-7ab");
     EXPECT_EQ(text(call("string-append", real(1.5), sym("x"), long_to_value(-9000000))), "1.5x-9000000");
     EXPECT_EQ(text(call("string-append", unsigned_long(4294967295u))), "4294967295");
     Value name = call("string", sym("abc"));
@@ -61,6 +62,25 @@ TEST_F(Strings, AppendShareAndConvert) {
     EXPECT_EQ(symbol_global_value(sym("fresh-name")), no_value);
 }
 
+// A length is found a block of bytes at a time: the zero byte is found at
+// every offset from every alignment, past bytes whose high bit is set or
+// that hold 1 (which fool a careless test for a zero in a word).
+TEST_F(Strings, LengthAtEveryAlignment) {
+    alignas(16) char buffer[96];
+    const char filler[] = {'\x80', '\xff', '\x01', 'a', '\x7f', '\x81', '\x01', ' '};
+    for (uint32_t align = 0; align < 16; ++align) {
+        for (uint32_t n = 0; n < 64; ++n) {
+            for (uint32_t i = 0; i < sizeof buffer; ++i) buffer[i] = filler[i % sizeof filler];
+            buffer[align + n] = 0;
+            buffer[align + n + 1] = 0;  // a second zero further on is not the end
+            EXPECT_EQ(text_length(buffer + align), n) << align << " " << n;
+        }
+    }
+    Value s = call("string-append", long_string(40000), long_string(25534, 'y'));
+    EXPECT_EQ(string_length(s), 65534u);
+    EXPECT_EQ(call("string-length", s), num(65534));
+}
+
 TEST_F(Strings, ResultsPastTheLimitAreRefusedBeforeAnythingIsWritten) {
     // A length that wrapped at 16 bits would make room for 66 bytes and
     // write 65,600.
@@ -69,6 +89,9 @@ TEST_F(Strings, ResultsPastTheLimitAreRefusedBeforeAnythingIsWritten) {
     mark_free_heap();
     expect_error(ERR_TYPE, piece, [&] { apply_value(append, most, piece); });
     EXPECT_TRUE(untouched());
+    // The culprit is the first piece that takes the total past the limit.
+    Value small = str("ab");
+    expect_error(ERR_TYPE, piece, [&] { apply_value(append, small, most, piece, small); });
     Value fits = call("string-append", most, long_string(534));
     EXPECT_EQ(string_length(fits), 65534u);
     Value n32001 = num(32001), minus = num(-1);

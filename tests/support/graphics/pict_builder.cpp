@@ -122,7 +122,7 @@ Bytes test_pack_bits(const Bytes& row, int item_size, bool runs_of_129) {
 
 void append_bit_image(PictBuilder& p, uint16_t opcode, const BitImageRecord& image) {
     p.op(opcode);
-    if (opcode == 0x9A) p.word(0).word(0xFF);  // base address
+    if (opcode == 0x9A || opcode == 0x9B) p.word(0).word(0xFF);  // base address
     p.word(image.row_bytes | (image.pixmap ? 0x8000 : 0));
     p.rect(image.bounds);
     if (image.pixmap) {

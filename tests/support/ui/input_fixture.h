@@ -16,6 +16,10 @@
 namespace tolvar::test {
 
 class InputTest : public RecorderTest {
+public:
+    // These keys held, every other up.
+    static void hold_keys(std::initializer_list<int> virtual_keys);
+
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -23,8 +27,6 @@ protected:
     // The tree of open_tree with a view "v" of 60 x 80 at (20, 10) in the
     // system window, shown, both active; the log emptied.
     void open_tree_and_view();
-    // These keys held, every other up.
-    static void hold_keys(std::initializer_list<int> virtual_keys);
     // The point of one window in another's client coordinates.
     static POINT point_in(const WindowObject* from, const WindowObject* to, POINT p);
     static LPARAM at(int x, int y) { return MAKELPARAM(x, y); }
