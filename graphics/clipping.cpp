@@ -36,12 +36,14 @@ void SetClip(HRGN region) {
     OffsetRgn(region, -current_port.origin_h, -current_port.origin_v);
 }
 
-SavedClip::SavedClip(HDC dc) : dc_(dc), saved_(dc ? CreateRectRgn(0, 0, 0, 0) : nullptr) {
-    had_clip_ = saved_ && GetClipRgn(dc, saved_) == 1;
+SavedClip::SavedClip(HDC dc) : dc_(dc) {
+    if (!dc_) return;
+    saved_ = CreateRectRgn(0, 0, 0, 0);
+    had_clip_ = GetClipRgn(dc_, saved_) == 1;
 }
 
 SavedClip::~SavedClip() {
-    if (!saved_) return;
+    if (!dc_) return;
     SelectClipRgn(dc_, had_clip_ ? saved_ : nullptr);
     DeleteObject(saved_);
 }

@@ -17,8 +17,8 @@ void clip_port_intersect_rect(const RECT& r);
 // the region.
 void SetClip(HRGN region);
 
-// The DC's clip for the life of a scope: saved, then put back however the
-// scope ends.
+// A DC's clip for the life of a scope: saved, then put back however the
+// scope ends (none for a null DC).
 class SavedClip {
 public:
     explicit SavedClip(HDC dc);
@@ -28,7 +28,7 @@ public:
 
 private:
     HDC dc_;
-    HRGN saved_;
+    HRGN saved_ = nullptr;
     bool had_clip_ = false;
 };
 

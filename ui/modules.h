@@ -15,6 +15,7 @@ void checkboxes_module_init();  // obj-checkbox
 void choices_module_init();  // obj-choice
 void pictures_module_init();  // obj-picture, the picture methods of obj-window, the picture primitives
 void movies_module_init();   // obj-movie, draw-picture-file and the movie list's primitives with QuickTime; get-duration-movie, quicktime?, get-picture-file-frame
+void tables_module_init();   // obj-table
 void scrolling_module_init();  // the scroll methods of obj-window
 void modifier_keys_module_init();  // shift-key?, capslock-key?, option-key?, control-key?, cmd-key?, menu-key?
 void blotter_module_init();  // get-blotter

@@ -13,13 +13,11 @@ namespace tolvar {
 
 namespace {
 
-constexpr uint32_t INFO_SIZE = sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD);
-
-// The rect of an offscreen's DIB section: its header and, up to 8 bits a
-// pixel, its 256 colours, then the rows, the rect's bottom row first. The
-// header counts its colours by its bit count (biClrUsed 0), so that every
-// reader finds the rows after all 256, or after the header alone for the
-// direct pixels of 16 and 32 bits, which have no colour table.
+// The rect of an offscreen's DIB section: its header and as many of its
+// colours as its bit count indexes (2, 16 or 256; none for the direct
+// pixels above 8 bits), then the rows, the rect's bottom row first.
+// The header counts its colours by its bit count (biClrUsed 0), so that
+// every reader finds the rows right after that table.
 Handle capture_offscreen_pixels(const OffscreenWorld* offscreen, RECT rect) {
     const BITMAPINFOHEADER* source = offscreen->dib_header();
     RECT r = intersect_rect(
@@ -27,7 +25,7 @@ Handle capture_offscreen_pixels(const OffscreenWorld* offscreen, RECT rect) {
     if (EmptyRect(r)) return 0;
     int64_t width = r.right - r.left, height = r.bottom - r.top;
     int bits = source->biBitCount;
-    const uint32_t info_size = bits <= 8 ? INFO_SIZE : sizeof(BITMAPINFOHEADER);
+    const uint32_t info_size = sizeof(BITMAPINFOHEADER) + (bits <= 8 ? uint32_t(sizeof(RGBQUAD)) << bits : 0);
     uint64_t row_bytes = uint64_t((width * bits + 31) / 32 * 4);
     uint64_t size = info_size + row_bytes * uint64_t(height);
     if (size > 0x7FFFFFFF) return 0;

@@ -12,10 +12,10 @@ class OffscreenWorld;
 
 // A new handle holding the rect's pixels, or 0 when nothing could be
 // captured. From an offscreen with a colour table of its own, its pixels
-// straight (the rect clipped to them): its header and 256 colours (none
-// at 16 and 32 bits), then
-// the rect's rows bottom-up; from any other offscreen, or the current
-// port's DC when there is none, what capture_dc_rect gives. With convert,
+// straight (the rect clipped to them): its header and the colours its bit
+// count indexes (2, 16 or 256; none above 8 bits), then the rect's rows
+// bottom-up; from any other offscreen, or the current port's DC when
+// there is none, what capture_dc_rect gives. With convert,
 // the DIB is replaced by a picture written from it (pict_writer.h).
 Handle capture_picture_handle(OffscreenWorld* offscreen, RECT rect, bool convert);
 

@@ -275,6 +275,8 @@ private:
 
 }  // namespace
 
+const RECT& current_paint_rect() { return paint_rect; }
+
 WindowObject* find_covering_window(WindowObject* w, const RECT& rect, bool offscreen_test,
                                    const OffscreenWorld* level) {
     if (!rect_in_rect(rect, w->bounds)) return nullptr;
@@ -350,8 +352,6 @@ static Value m_after_paint() {
     window_of(self)->after_paint();
     return no_value;
 }
-
-const RECT& current_paint_rect() { return paint_rect; }
 
 static Value m_get_update_rect(Value key) { return rect_select(paint_rect, key); }
 

@@ -55,13 +55,7 @@ void WindowObject::pixel_scroll(int32_t dx, int32_t dy, bool copy) {
     } else {
         InvalRect(this, view_rect, true);
     }
-    for (WindowObject* c = first_child; c;) {
-        WindowObject* next = c->next_sibling;
-        if (window_alive(c)) scroll_child_position(c, dx, dy);
-        if (!window_alive(this)) return;
-        if (window_alive(c)) next = c->next_sibling;
-        c = next;
-    }
+    if (!scroll_children(this, dx, dy)) return;
     send_to_object(language_object, sym_end_scroll);
     if (window_alive(this) && drawing && copy && window_is_user_visible(this) && system_window->hwnd) {
         windows_call([&] { UpdateWindow(system_window->hwnd); });
@@ -104,6 +98,17 @@ void scroll_child_position(WindowObject* child, int32_t dx, int32_t dy) {
     if (!child->scrolls) return;
     POINT p = child->get_position();
     child->set_position(p.x - dx, p.y - dy);
+}
+
+bool scroll_children(WindowObject* w, int32_t dx, int32_t dy) {
+    for (WindowObject* c = w->first_child; c;) {
+        WindowObject* next = c->next_sibling;
+        if (window_alive(c)) scroll_child_position(c, dx, dy);
+        if (!window_alive(w)) return false;
+        if (window_alive(c)) next = c->next_sibling;
+        c = next;
+    }
+    return true;
 }
 
 void scroll_dc(HDC dc, int32_t dx, int32_t dy, const RECT& rect) { ScrollDC(dc, dx, dy, &rect, &rect, nullptr, nullptr); }

@@ -37,6 +37,9 @@ void scroll_window_bits(WindowObject* w, int32_t dx, int32_t dy, const RECT& rec
 // A child that scrolls with its parent (its scroll flag) moves opposite to
 // the scroll by the whole delta; any other stays.
 void scroll_child_position(WindowObject* child, int32_t dx, int32_t dy);
+// The same for each child of w, front to back, under the caller's tree
+// walk; a child destroyed meanwhile is passed over. False when w itself was.
+bool scroll_children(WindowObject* w, int32_t dx, int32_t dy);
 
 // ScrollDC over rect, the rect also clipping.
 void scroll_dc(HDC dc, int32_t dx, int32_t dy, const RECT& rect);

@@ -303,6 +303,47 @@ TEST_F(Writer, ADirectOffscreenWithAColourTableGivesItsRowsAfterTheHeader) {
     }
 }
 
+// At 1 and 4 bits the table is the 2 or 16 colours the bit count indexes,
+// the rows right after it: as a DIB and as PICT the pixels draw as the
+// offscreen's indexes stand for, a rect from a column inside a byte too.
+TEST_F(Writer, AnOffscreenOfFewBitsGivesTheColoursItsBitsIndexThenItsRows) {
+    for (int depth : {1, 4}) {
+        OffscreenWorld* o = offscreen_construct(RECT{0, 0, 20, 10}, static_cast<int16_t>(depth), nullptr, 1,
+                                                make_fixnum(GRAYS));
+        GdiFlush();
+        auto* bits = static_cast<uint8_t*>(o->bits);
+        int stride = dib_row_bytes_of_offscreen(o);
+        auto index = [depth](int x, int y) { return uint32_t(x * 3 + y * 5) % (1u << depth); };
+        for (int y = 0; y < 11; ++y) {
+            std::memset(bits + y * stride, 0, stride);
+            for (int x = 0; x < 20; ++x) {
+                int at = x * depth;
+                bits[y * stride + at / 8] |= uint8_t(index(x, y) << (8 - depth - at % 8));
+            }
+        }
+        const RECT rect{3, 2, 17, 9};
+        const int width = 14, height = 7;
+        Handle h = capture_picture_handle(o, rect, false);
+        ASSERT_NE(h, 0u) << depth;
+        int row_bytes = (width * depth + 31) / 32 * 4;
+        EXPECT_EQ(GetHandleSize(h), 40 + (4 << depth) + row_bytes * height) << depth;
+        ReferenceImage expected(width, height);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) expected.set(x, y, gray_ramp()[index(rect.left + x, rect.top + y)]);
+        }
+        for (bool convert : {false, true}) {
+            Handle picture = convert ? dib_handle_to_pict(h) : h;
+            ASSERT_NE(picture, 0u);
+            DibSurface surface(width, height);
+            draw(surface, picture);
+            if (convert) DisposeHandle(picture);
+            EXPECT_EQ(image_difference(surface, expected), "") << depth << (convert ? ", as PICT" : "");
+        }
+        DisposeHandle(h);
+        delete_offscreen(o);
+    }
+}
+
 TEST_F(Writer, ATrueColourCaptureConvertsToDirectPixels) {
     DibSurface source(30, 20);
     for (int y = 0; y < 20; ++y) {

@@ -126,7 +126,11 @@ TEST_F(EffectsEngine, TheTimedLoopSleepsBetweenItsSteps) {
     uint32_t start = TickCount();
     double processor = processor_seconds();
     eval_text("(send s loop-effect e 64 6)");
-    EXPECT_EQ(drawn, (std::vector<int16_t>{64, 128, 192, 256}));
+    // On the real clock a late wake-up skips a step, as the loop should;
+    // the exact steps are the tick seam's tests'.
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn.back(), 256);
+    EXPECT_LE(drawn.size(), 4u);
     EXPECT_GE(TickCount() - start, 18u);
     // A loop that spun would use the whole wait; a third of it leaves room
     // for the steps themselves on a loaded machine or under collector stress.

@@ -5,6 +5,7 @@
 // at a depth, captured from a window, measured.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/collector.h"
 #include "core/eval.h"
@@ -305,9 +306,12 @@ TEST_F(PictureView, FilesThatAreNoBmpOfConsistentSizeGiveNil) {
 }
 
 // Re-rendered at a depth, the picture comes back as PICT data of version 2
-// that draws as the original does.
+// that draws as the original does. The colours begin with white and black,
+// which is all a 1-bit offscreen takes of them.
 TEST_F(PictureView, StandardizedPicturesDrawAsTheOriginal) {
-    open_test_resources(dir, {{"clut", STANDARD_COLOURS, "", 0, clut_resource(gray_ramp())}});
+    std::vector<uint32_t> colours = gray_ramp();
+    colours[0] = 0xFFFFFF, colours[1] = 0x000000;
+    open_test_resources(dir, {{"clut", STANDARD_COLOURS, "", 0, clut_resource(colours)}});
     PictBuilder p(2, QdRect{5, 5, 25, 45});
     p.shape(0x31, QdRect{5, 5, 15, 25}).shape(0x31, QdRect{18, 30, 25, 45});
     Bytes original = p.finish();
@@ -324,7 +328,7 @@ TEST_F(PictureView, StandardizedPicturesDrawAsTheOriginal) {
     Handle original_handle = cell_data_word(eval_text("original"));
     drawn(original_handle, reference);
     PortRecord before = current_port;
-    for (int depth : {8, 16, 32}) {
+    for (int depth : {1, 4, 8, 16, 32}) {
         set_in("v", "(set! standard (standardize-picture original " + std::to_string(depth) + "))");
         Handle made = cell_data_word(eval_text("standard"));
         ASSERT_NE(made, 0u) << depth;
