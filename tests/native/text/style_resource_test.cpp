@@ -16,6 +16,7 @@
 #include "core/eval.h"
 #include "core/handles.h"
 #include "tests/support/forms.h"
+#include "tests/support/handle_bytes.h"
 #include "tests/support/guarded_buffer.h"
 #include "tests/support/test_support.h"
 #include "tests/support/text/text_fixture.h"
@@ -33,7 +34,7 @@
 namespace tolvar::test {
 namespace {
 
-using Bytes = std::string;
+using ByteString = std::string;
 
 // One run record, in the terms of the format: a font number for the
 // layouts before 12, a face name from 12 on.
@@ -53,18 +54,18 @@ struct RunSpec {
 
 struct PictureSpec {
     uint32_t position;
-    Bytes data;            // empty with repeat
+    ByteString data;       // empty with repeat
     bool repeat = false;
     uint16_t index = 0;
     uint8_t valign = 0;
     uint32_t size = 0xFFFFFFFE;  // the size word, when not the data's own
 };
 
-void put16(Bytes& b, size_t at, uint32_t v) {
+void put16(ByteString& b, size_t at, uint32_t v) {
     b[at] = static_cast<char>(v >> 8);
     b[at + 1] = static_cast<char>(v);
 }
-void put32(Bytes& b, size_t at, uint32_t v) {
+void put32(ByteString& b, size_t at, uint32_t v) {
     put16(b, at, v >> 16);
     put16(b, at + 2, v & 0xFFFF);
 }
@@ -85,8 +86,8 @@ size_t record_size(int version) {
     }
 }
 
-Bytes run_record(int version, const RunSpec& r) {
-    Bytes b(record_size(version), '\0');
+ByteString run_record(int version, const RunSpec& r) {
+    ByteString b(record_size(version), '\0');
     auto face = [&](size_t at) {
         b[at] = static_cast<char>(r.face_length >= 0 ? r.face_length : static_cast<int>(r.face.size()));
         for (size_t i = 0; i < r.face.size() && i < 32; ++i) b[at + 1 + i] = r.face[i];
@@ -177,15 +178,15 @@ Bytes run_record(int version, const RunSpec& r) {
     return b;
 }
 
-Bytes picture_record(int version, const PictureSpec& p) {
+ByteString picture_record(int version, const PictureSpec& p) {
     bool aligned = version == 14;
     size_t header = aligned ? 9 : 8;
-    Bytes b(header, '\0');
+    ByteString b(header, '\0');
     put32(b, 0, p.position);
     if (aligned) b[8] = static_cast<char>(p.valign);
     if (p.repeat) {
         put32(b, 4, 0xFFFFFFFF);
-        b += Bytes(2, '\0');
+        b += ByteString(2, '\0');
         put16(b, header, p.index);
         return b;
     }
@@ -197,9 +198,9 @@ Bytes picture_record(int version, const PictureSpec& p) {
 
 // A resource of the version: the header (or the version word, or nothing
 // for version 0), the run records, the picture records.
-Bytes resource(int version, const std::vector<RunSpec>& runs, const std::vector<PictureSpec>& pictures = {},
+ByteString resource(int version, const std::vector<RunSpec>& runs, const std::vector<PictureSpec>& pictures = {},
                int64_t run_count = -1, int picture_count = -1) {
-    Bytes b;
+    ByteString b;
     if (version >= 8) {
         b.assign(8, '\0');
         put16(b, 0, static_cast<uint16_t>(version));
@@ -214,13 +215,9 @@ Bytes resource(int version, const std::vector<RunSpec>& runs, const std::vector<
     return b;
 }
 
-Bytes bytes_of(Handle h) {
-    Bytes b;
-    if (h && GetHandleSize(h) > 0) {
-        HandleLock lock(h);
-        b.assign(reinterpret_cast<const char*>(lock.bytes()), static_cast<size_t>(GetHandleSize(h)));
-    }
-    return b;
+ByteString bytes_of(Handle h) {
+    std::vector<uint8_t> b = bytes_in(h);
+    return ByteString(b.begin(), b.end());
 }
 
 class StyleResources : public TextTest {
@@ -240,14 +237,14 @@ protected:
         TextTest::TearDown();
     }
 
-    void read(const Bytes& b, int32_t start, int32_t end) {
+    void read(const ByteString& b, int32_t start, int32_t end) {
         read_style_resource(*t, reinterpret_cast<const uint8_t*>(b.data()), b.size(), start, end);
         text_forget_caches(*t);
         text_rewrap(*t, 0);
     }
-    Bytes write(int32_t start, int32_t end, bool colors, TextObject* of = nullptr) {
+    ByteString write(int32_t start, int32_t end, bool colors, TextObject* of = nullptr) {
         Handle h = text_write_style_res(of ? *of : *t, start, end, colors);
-        Bytes b = bytes_of(h);
+        ByteString b = bytes_of(h);
         DisposeHandle(h);
         return b;
     }
@@ -335,16 +332,16 @@ RunSpec centred_paragraph(RunSpec r) {
 TEST_F(StyleResources, TheWriterWritesVersion14ByteForByte) {
     make_sample();
     ASSERT_EQ(t->run_count, 5) << runs();
-    Bytes red_data = bytes_of(red), blue_data = bytes_of(blue);
+    ByteString red_data = bytes_of(red), blue_data = bytes_of(blue);
     const RGBColor black{0, 0, 0}, r{65535, 0, 0}, b{0, 0, 65535};
     // The paragraph of the first line is named by four runs, the second's by one.
-    Bytes whole = resource(14,
+    ByteString whole = resource(14,
                            {arial(0, 14, 1, r, 4), arial(5, 12, 0, black, 4), arial(6, 12, 0, b, 4),
                             arial(12, 12, 0, black, 4), centred_paragraph(arial(13, 12, 0, black, 1))},
                            {{5, red_data}, {16, "", true, 0}, {17, blue_data}, {18, "", true, 0}});
     EXPECT_EQ(write(0, t->length, true), whole);
     // Part of it without colours: its runs from 6, the red picture at 16 the first of its own.
-    Bytes part = resource(14, {arial(0, 12, 0, black, 4), arial(6, 12, 0, black, 4), centred_paragraph(arial(7, 12, 0, black, 1))},
+    ByteString part = resource(14, {arial(0, 12, 0, black, 4), arial(6, 12, 0, black, 4), centred_paragraph(arial(7, 12, 0, black, 1))},
                           {{10, red_data}});
     EXPECT_EQ(write(6, 17, false), part);
     // One run: the header and one record (set-text keeps the first run's font).
@@ -355,7 +352,7 @@ TEST_F(StyleResources, TheWriterWritesVersion14ByteForByte) {
 
 TEST_F(StyleResources, WrittenReadAndWrittenAgainIsTheSame) {
     make_sample();
-    Bytes first = write(0, t->length, true);
+    ByteString first = write(0, t->length, true);
     std::string characters = contents(*t);
     TextObject* u = open_text("u", ":size '(150 . 300) :position '(10 . 170)");
     set_text(*u, characters);
@@ -470,7 +467,7 @@ TEST_F(StyleResources, FacesNotInstalledAreSubstituted) {
 TEST_F(StyleResources, AnUnknownVersionIsRefusedAndNothingIsRead) {
     set_text(*t, "abc");
     for (int version : {1, 3, 4, 13, 15, -1}) {
-        Bytes b = resource(14, {RunSpec{0, 1, 2, 3, 0, "Arial", 1, 20}});
+        ByteString b = resource(14, {RunSpec{0, 1, 2, 3, 0, "Arial", 1, 20}});
         put16(b, 0, static_cast<uint16_t>(version));
         expect_error(0, [&] { read_style_resource(*t, reinterpret_cast<const uint8_t*>(b.data()), b.size(), 0, 3); });
         EXPECT_EQ(std::string(error_report), "Error: Bad version (" + std::to_string(version) + ") in set_style_res");
@@ -496,7 +493,7 @@ TEST_F(StyleResources, DamagedRecordsStayInsideTheRange) {
     EXPECT_EQ(runs(), "(0 Arial 12 0 0/0/0)(7 Arial 12 2 2/0/0)(8 Arial 12 0 0/0/0)");
 
     set_text(*t, text);
-    Bytes red_data = bytes_of(red);
+    ByteString red_data = bytes_of(red);
     read(resource(14, {RunSpec{0, 0, 0, 0, 0, "Arial", 0, 12}},
                   {{0, red_data}, {2, "", true, 1}, {2, "", true, 5}, {7, red_data}, {30, red_data}, {2, "", true, 3}}),
          0, 9);
@@ -522,13 +519,13 @@ TEST_F(StyleResources, DamagedRecordsStayInsideTheRange) {
 // readable byte; after each the text's invariants hold.
 TEST_F(StyleResources, CutAndDamagedResourcesAreReadWithinTheirBytes) {
     const std::string text = "ab\tdef\r\tg\tend";
-    Bytes red_data = bytes_of(red);
+    ByteString red_data = bytes_of(red);
     RunSpec a{0, 1, 2, 3, 3, "Arial", 1, 12}, b{3, 4, 5, 6, 4, "Courier New", 2, 10}, c{7, 7, 8, 9, 3, "Nope", 0, 14};
     c.tabs[0] = 30;
     std::vector<PictureSpec> pictures = {{2, red_data, false, 0, 1}, {7, "", true, 0, 2}, {9, red_data}};
-    std::vector<Bytes> valid = {resource(14, {a, b, c}, pictures), resource(8, {a, b, c}, pictures), resource(2, {a, b}),
+    std::vector<ByteString> valid = {resource(14, {a, b, c}, pictures), resource(8, {a, b, c}, pictures), resource(2, {a, b}),
                                 resource(0, {a, b, c})};
-    std::vector<Bytes> damaged;
+    std::vector<ByteString> damaged;
     for (int version : {8, 14}) {
         for (uint32_t count : {0u, 1u, 0x7FFFu, 0xFFFFFFFFu}) {
             damaged.push_back(resource(version, {a, b, c}, pictures, count));
@@ -556,16 +553,16 @@ TEST_F(StyleResources, CutAndDamagedResourcesAreReadWithinTheirBytes) {
     }
     std::mt19937 random(37);
     for (int i = 0; i < 150; ++i) {
-        Bytes b = valid[i % 2];
+        ByteString b = valid[i % 2];
         for (int k = 0; k < 1 + i % 4; ++k) b[random() % b.size()] = static_cast<char>(random());
         damaged.push_back(b);
     }
     size_t largest = 0;
-    for (const Bytes& b : valid) largest = std::max(largest, b.size());
-    for (const Bytes& b : damaged) largest = std::max(largest, b.size());
+    for (const ByteString& b : valid) largest = std::max(largest, b.size());
+    for (const ByteString& b : damaged) largest = std::max(largest, b.size());
     GuardedBuffer guarded(largest);
     eval_text("(set! Font-Alist '((t . \"Arial\")))");
-    auto read_guarded = [&](const Bytes& b, size_t n, const std::string& what) {
+    auto read_guarded = [&](const ByteString& b, size_t n, const std::string& what) {
         set_text(*t, text);
         const uint8_t* bytes = guarded.place(reinterpret_cast<const uint8_t*>(b.data()), n);
         read_style_resource(*t, bytes, n, 0, t->length);

@@ -5,12 +5,14 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/eval.h"
 #include "core/handles.h"
 #include "tests/support/clipboard_forgery.h"
 #include "tests/support/forms.h"
+#include "tests/support/handle_bytes.h"
 #include "tests/support/test_support.h"
 #include "tests/support/text/text_fixture.h"
 #include "text/picture_table.h"
@@ -27,12 +29,8 @@ namespace {
 using Bytes = std::string;
 
 Bytes bytes_of(Handle h) {
-    Bytes b;
-    if (h && GetHandleSize(h) > 0) {
-        HandleLock lock(h);
-        b.assign(reinterpret_cast<const char*>(lock.bytes()), static_cast<size_t>(GetHandleSize(h)));
-    }
-    return b;
+    std::vector<uint8_t> b = bytes_in(h);
+    return Bytes(b.begin(), b.end());
 }
 
 class TextClipboard : public TextTest {
