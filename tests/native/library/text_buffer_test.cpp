@@ -54,7 +54,9 @@ TEST(CharacterSets, EveryEntryAsThePublishedMappingsGiveIt) {
     // Every Macintosh byte that has a Windows equivalent comes back.
     for (int b = 0; b < 256; ++b) {
         uint8_t w = mac_to_windows_table[b];
-        if (w != 0) EXPECT_EQ(windows_to_mac_table[w], b) << b;
+        if (w != 0) {
+            EXPECT_EQ(windows_to_mac_table[w], b) << b;
+        }
     }
 }
 

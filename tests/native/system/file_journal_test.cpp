@@ -264,7 +264,9 @@ void open_after(const Scenario& s, KilledRun& r) {
         r.opened = ref > 0;
         if (r.opened) CloseResFile(ref);
     } else {
-        if (r.k % 3 == 0) EXPECT_TRUE(is_database_file(r.path.c_str())) << "step " << r.k;
+        if (r.k % 3 == 0) {
+            EXPECT_TRUE(is_database_file(r.path.c_str())) << "step " << r.k;
+        }
         DatabaseFile* db = nullptr;
         r.opened = completes([&] { db = open_database(Text(r.path), r.k % 2 ? 0 : 2); });
         if (r.opened) database_close(db, true);

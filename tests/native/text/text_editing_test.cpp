@@ -180,7 +180,9 @@ TEST_P(RandomEdits, AgreeWithAStringModel) {
         ASSERT_EQ(broken_invariants(*t), "") << "after step " << step << ": " << what;
         ASSERT_EQ(lines_differ_from_layout(*t), "") << "after step " << step << ": " << what;
         // A caret move paints what it scrolled at once.
-        if (what != "caret move") ASSERT_EQ(uncovered_changes(*t, before), "") << "after step " << step << ": " << what;
+        if (what != "caret move") {
+            ASSERT_EQ(uncovered_changes(*t, before), "") << "after step " << step << ": " << what;
+        }
     }
 }
 

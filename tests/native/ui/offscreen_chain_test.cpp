@@ -116,7 +116,7 @@ TEST_F(OffscreenChain, AResizedWindowKeepsAChainAsLongOfTheNewSize) {
 
 TEST_F(OffscreenChain, ALevelGivingTheSameOffscreenInvalidatesNothing) {
     open_shown_tree();
-    WindowObject* v = shown("v", "s", ":position '(10 . 10) :size '(50 . 50)");
+    shown("v", "s", ":position '(10 . 10) :size '(50 . 50)");
     send_to("s", "set-offscreen? 2");
     send_to("v", "set-offscreen-level 5");
     pump_paints();
