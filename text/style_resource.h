@@ -31,6 +31,10 @@
 namespace tolvar {
 
 constexpr int16_t STYLE_RESOURCE_VERSION = 14;
+// The header of the layouts from 8 on (version, run count, picture count)
+// and the size word of a picture record that names an earlier one.
+constexpr uint32_t STYLE_RESOURCE_HEADER_SIZE = 8;
+constexpr uint32_t STYLE_RESOURCE_REPEATED = 0xFFFFFFFF;
 
 // A new handle holding the version-14 resource of [start, end): the runs
 // from the one holding start to the one holding end - 1 (black without

@@ -24,9 +24,6 @@ namespace tolvar {
 
 namespace {
 
-constexpr uint32_t HEADER_SIZE = 8;
-constexpr uint32_t REPEATED = 0xFFFFFFFF;
-
 // What a run record gives.
 struct RunRecord {
     uint32_t start;
@@ -158,12 +155,12 @@ constexpr Layout layouts[] = {
     {5, 26, 2, false, true, false, run_v5, paragraph_v5, PictureRecords::NONE},
     {6, 28, 2, false, true, false, run_v6, paragraph_v6, PictureRecords::NONE},
     {7, 28, 2, false, false, false, run_v6, paragraph_v6, PictureRecords::NONE},
-    {8, 58, HEADER_SIZE, true, true, false, run_v8, paragraph_v8, PictureRecords::WITHOUT_ALIGNMENT},
-    {9, 58, HEADER_SIZE, true, false, false, run_v8, paragraph_v8, PictureRecords::WITHOUT_ALIGNMENT},
-    {10, 60, HEADER_SIZE, true, true, false, run_v8, paragraph_v10, PictureRecords::WITHOUT_ALIGNMENT},
-    {11, 60, HEADER_SIZE, true, false, false, run_v8, paragraph_v10, PictureRecords::WITHOUT_ALIGNMENT},
-    {12, 84, HEADER_SIZE, true, false, true, run_v12, paragraph_v12, PictureRecords::WITHOUT_ALIGNMENT},
-    {14, 92, HEADER_SIZE, true, false, true, run_v12, paragraph_v14, PictureRecords::WITH_ALIGNMENT},
+    {8, 58, STYLE_RESOURCE_HEADER_SIZE, true, true, false, run_v8, paragraph_v8, PictureRecords::WITHOUT_ALIGNMENT},
+    {9, 58, STYLE_RESOURCE_HEADER_SIZE, true, false, false, run_v8, paragraph_v8, PictureRecords::WITHOUT_ALIGNMENT},
+    {10, 60, STYLE_RESOURCE_HEADER_SIZE, true, true, false, run_v8, paragraph_v10, PictureRecords::WITHOUT_ALIGNMENT},
+    {11, 60, STYLE_RESOURCE_HEADER_SIZE, true, false, false, run_v8, paragraph_v10, PictureRecords::WITHOUT_ALIGNMENT},
+    {12, 84, STYLE_RESOURCE_HEADER_SIZE, true, false, true, run_v12, paragraph_v12, PictureRecords::WITHOUT_ALIGNMENT},
+    {14, 92, STYLE_RESOURCE_HEADER_SIZE, true, false, true, run_v12, paragraph_v14, PictureRecords::WITH_ALIGNMENT},
 };
 
 const Layout* layout_of(int16_t version) {
@@ -347,7 +344,7 @@ std::vector<PictureRecord> picture_records(const Layout& layout, const uint8_t* 
         PictureRecord r{read_be32(p), 0, false, 0, nullptr, 0};
         if (header == 9) r.valign = p[8];
         uint32_t data_size = read_be32(p + 4);
-        if (data_size == REPEATED) {
+        if (data_size == STYLE_RESOURCE_REPEATED) {
             if (offset + header + 2 > size) break;
             r.repeat = true;
             r.index = read_be16(p + header);
@@ -428,11 +425,11 @@ void read_style_resource(TextObject& t, const uint8_t* bytes, uint64_t size, int
     int32_t pictures = 0;
     if (!layout->counted) {
         runs = (size - layout->first_record) / layout->record_size;
-    } else if (size >= HEADER_SIZE) {
+    } else if (size >= STYLE_RESOURCE_HEADER_SIZE) {
         uint64_t declared = read_be32(bytes + 2);
-        runs = std::min(declared, (size - HEADER_SIZE) / layout->record_size);
+        runs = std::min(declared, (size - STYLE_RESOURCE_HEADER_SIZE) / layout->record_size);
         pictures = std::max<int32_t>(static_cast<int16_t>(read_be16(bytes + 6)), 0);
-        pictures_at = HEADER_SIZE + declared * layout->record_size;
+        pictures_at = STYLE_RESOURCE_HEADER_SIZE + declared * layout->record_size;
     }
 
     std::vector<RunRecord> records;

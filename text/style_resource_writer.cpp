@@ -14,11 +14,9 @@ namespace tolvar {
 
 namespace {
 
-constexpr uint32_t HEADER_SIZE = 8;
 constexpr uint32_t RUN_RECORD_SIZE = 92;
 constexpr uint32_t PICTURE_HEADER_SIZE = 9;   // position, size, alignment
 constexpr uint32_t REPEATED_PICTURE_SIZE = 11;
-constexpr uint32_t REPEATED = 0xFFFFFFFF;
 constexpr int32_t RESOURCE_IDS = 32768;
 
 // A picture record to write: the data of the first record of its
@@ -69,7 +67,7 @@ Handle text_write_style_res(TextObject& t, int32_t start, int32_t end, bool with
     std::vector<PictureRecord> pictures;
     std::vector<std::vector<uint8_t>> data;
     std::vector<int32_t> record_of_id(RESOURCE_IDS, -1);
-    uint64_t size = HEADER_SIZE + uint64_t(RUN_RECORD_SIZE) * runs;
+    uint64_t size = STYLE_RESOURCE_HEADER_SIZE + uint64_t(RUN_RECORD_SIZE) * runs;
     for (int32_t k = 0; k < t.picture_count; ++k) {
         const PictureEntry e = t.pictures[k];
         if ((e.flags & PICTURE_LINKED) || e.position < start || e.position >= end || e.resource_id < 0) continue;
@@ -104,13 +102,13 @@ Handle text_write_style_res(TextObject& t, int32_t start, int32_t end, bool with
     write_be16(out, STYLE_RESOURCE_VERSION);
     write_be32(out + 2, static_cast<uint32_t>(runs));
     write_be16(out + 6, static_cast<uint16_t>(pictures.size()));
-    uint8_t* at = out + HEADER_SIZE;
+    uint8_t* at = out + STYLE_RESOURCE_HEADER_SIZE;
     for (int32_t r = first; r < first + runs; ++r, at += RUN_RECORD_SIZE) write_run(at, t, t.runs[r], start, with_colors);
     for (const PictureRecord& p : pictures) {
         write_be32(at, p.position);
         at[8] = p.valign;
         if (p.data < 0) {
-            write_be32(at + 4, REPEATED);
+            write_be32(at + 4, STYLE_RESOURCE_REPEATED);
             write_be16(at + 9, p.first);
             at += REPEATED_PICTURE_SIZE;
             continue;
