@@ -199,7 +199,7 @@ ByteString picture_record(int version, const PictureSpec& p) {
 // A resource of the version: the header (or the version word, or nothing
 // for version 0), the run records, the picture records.
 ByteString resource(int version, const std::vector<RunSpec>& runs, const std::vector<PictureSpec>& pictures = {},
-               int64_t run_count = -1, int picture_count = -1) {
+                    int64_t run_count = -1, int picture_count = -1) {
     ByteString b;
     if (version >= 8) {
         b.assign(8, '\0');
@@ -336,13 +336,13 @@ TEST_F(StyleResources, TheWriterWritesVersion14ByteForByte) {
     const RGBColor black{0, 0, 0}, r{65535, 0, 0}, b{0, 0, 65535};
     // The paragraph of the first line is named by four runs, the second's by one.
     ByteString whole = resource(14,
-                           {arial(0, 14, 1, r, 4), arial(5, 12, 0, black, 4), arial(6, 12, 0, b, 4),
-                            arial(12, 12, 0, black, 4), centred_paragraph(arial(13, 12, 0, black, 1))},
-                           {{5, red_data}, {16, "", true, 0}, {17, blue_data}, {18, "", true, 0}});
+                                {arial(0, 14, 1, r, 4), arial(5, 12, 0, black, 4), arial(6, 12, 0, b, 4),
+                                 arial(12, 12, 0, black, 4), centred_paragraph(arial(13, 12, 0, black, 1))},
+                                {{5, red_data}, {16, "", true, 0}, {17, blue_data}, {18, "", true, 0}});
     EXPECT_EQ(write(0, t->length, true), whole);
     // Part of it without colours: its runs from 6, the red picture at 16 the first of its own.
     ByteString part = resource(14, {arial(0, 12, 0, black, 4), arial(6, 12, 0, black, 4), centred_paragraph(arial(7, 12, 0, black, 1))},
-                          {{10, red_data}});
+                               {{10, red_data}});
     EXPECT_EQ(write(6, 17, false), part);
     // One run: the header and one record (set-text keeps the first run's font).
     set_text(*t, "plain");
@@ -524,7 +524,7 @@ TEST_F(StyleResources, CutAndDamagedResourcesAreReadWithinTheirBytes) {
     c.tabs[0] = 30;
     std::vector<PictureSpec> pictures = {{2, red_data, false, 0, 1}, {7, "", true, 0, 2}, {9, red_data}};
     std::vector<ByteString> valid = {resource(14, {a, b, c}, pictures), resource(8, {a, b, c}, pictures), resource(2, {a, b}),
-                                resource(0, {a, b, c})};
+                                     resource(0, {a, b, c})};
     std::vector<ByteString> damaged;
     for (int version : {8, 14}) {
         for (uint32_t count : {0u, 1u, 0x7FFFu, 0xFFFFFFFFu}) {
