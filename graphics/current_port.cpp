@@ -85,7 +85,16 @@ void release_current_port() {
     current_port.owns_dc = 0;
 }
 
-PortOnDc::PortOnDc(GraphicObject* object, HDC dc, POINT origin) : object_(object), saved_(current_port) {
+PortOnDc::PortOnDc(GraphicObject* object, HDC dc, POINT origin) : object_(object), dc_(dc), saved_(current_port) {
+    // A port on the same DC already (a window printed inside with-printer)
+    // gives its pen back now and is prepared again at the end, as a focus
+    // leaves and restores it; else its pen would be lost under this one's.
+    if (dc && current_port.dc == dc) {
+        uint8_t owns = current_port.owns_dc;
+        current_port.owns_dc = 0;
+        release_port_dc(current_port.drawable);
+        current_port.owns_dc = owns;
+    }
     current_port.port_object = object;
     current_port.drawable = object;
     current_port.dc = dc;
@@ -99,8 +108,18 @@ PortOnDc::PortOnDc(GraphicObject* object, HDC dc, POINT origin) : object_(object
 }
 
 PortOnDc::~PortOnDc() {
+    // The DC is forgotten when it was deleted meanwhile (a print job
+    // aborted): a port kept on it forgets it too.
+    bool forgotten = current_port.dc != dc_;
     release_port_dc(object_);
     current_port = saved_;
+    if (!dc_ || current_port.dc != dc_) return;
+    if (forgotten) {
+        current_port.dc = nullptr;
+        return;
+    }
+    GraphicObject* restored = current_port.port_object ? current_port.port_object : current_port.drawable;
+    if (restored) prepare_port_dc(restored);
 }
 
 }  // namespace tolvar

@@ -78,7 +78,9 @@ void release_current_port();
 // A port on a DC that someone else owns (an offscreen's memory DC, a paint
 // or printer DC) for the life of a scope: the whole record is kept, the
 // object draws on the DC at the origin given (the DC's logical
-// coordinates of the object's 0, 0), and the record is put back.
+// coordinates of the object's 0, 0), and the record is put back. A port
+// on the same DC already is left first and prepared again after, with its
+// own pen and font.
 class PortOnDc {
 public:
     PortOnDc(GraphicObject* object, HDC dc, POINT origin = {0, 0});
@@ -88,6 +90,7 @@ public:
 
 private:
     GraphicObject* object_;
+    HDC dc_;
     PortRecord saved_;
 };
 

@@ -3,6 +3,7 @@
 // writing cells, the replacements of the content and the adding and
 // deleting of rows and columns.
 #include <algorithm>
+#include <exception>
 
 #include "core/collector.h"
 #include "core/errors.h"
@@ -307,10 +308,30 @@ int32_t position_in(const TableObject* t, Value item, Value list, Value key) {
     return found == nil ? -1 : value_to_long(found);
 }
 
+// When a throw leaves the replacement (out of the image's key function),
+// drawing is on again and the whole view painted again: the new content
+// went in unseen.
+class DrawingBackOnThrow {
+public:
+    explicit DrawingBackOnThrow(TableObject* t) : table_(t), throws_on_entry_(std::uncaught_exceptions()) {}
+    ~DrawingBackOnThrow() {
+        if (std::uncaught_exceptions() <= throws_on_entry_ || !window_alive(table_)) return;
+        table_->set_draw(true);
+        table_->invalidate_view();
+    }
+    DrawingBackOnThrow(const DrawingBackOnThrow&) = delete;
+    DrawingBackOnThrow& operator=(const DrawingBackOnThrow&) = delete;
+
+private:
+    TableObject* table_;
+    int throws_on_entry_;
+};
+
 }  // namespace
 
 void TableObject::set_content_no_flicker(Value list, Value key_function) {
     TreeWalk walk;
+    DrawingBackOnThrow drawing_back(this);
     RootedValue new_list(list);
     RootedValue key(key_function != nil ? key_function : symbol_value(table_syms.car));
     const int32_t old_rows = row_count;

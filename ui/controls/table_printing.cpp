@@ -122,6 +122,7 @@ Value TableObject::print_window(int16_t x, int16_t y, bool) {
     int32_t bottom = 0;
     {
         RECT body = hooks.init_header(print_page_rect());
+        if (!window_alive(this)) return nil;
         TextModes modes(current_port.dc);
         ForeColorKept fore(this);
         RGBForeColor(window_fore_color);

@@ -67,6 +67,11 @@ Value p_port_font_selected() {
     return truth(current_port.dc && current_port.port_object &&
                  GetCurrentObject(current_port.dc, OBJ_FONT) == current_port.port_object->font);
 }
+// The pen of the port's DC, and whether a GDI object is gone (deleted).
+Value p_port_pen() { return make_plain_pointer(current_port.dc ? GetCurrentObject(current_port.dc, OBJ_PEN) : nullptr); }
+Value p_gdi_object_gone(Value object) {
+    return truth(GetObjectType(reinterpret_cast<HGDIOBJ>(cell_data_word(object))) == 0);
+}
 Value p_select_system_font() {
     SelectObject(current_port.dc, GetStockObject(SYSTEM_FONT));
     return no_value;
@@ -79,6 +84,8 @@ protected:
         register_subr1("paginate", p_paginate);
         register_subr0("port-font-selected?", p_port_font_selected);
         register_subr0("select-system-font", p_select_system_font);
+        register_subr0("port-pen", p_port_pen);
+        register_subr1("gdi-object-gone?", p_gdi_object_gone);
         open_shown_tree();
         eval_text("(define sw (window-named 's test-kept-windows))");
         eval_text("(define painters nil)");
@@ -297,6 +304,21 @@ TEST_F(Printing, WithPrinterMapsEveryPageInPoints) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(image_difference(printer.page(i), expected), "") << "page " << i + 1;
     // With the flag: the page range the dialog left, never unset numbers.
     EXPECT_EQ(answer("(sw (with-printer (lambda (_from _to) (list _from _to)) t))"), "(0 0)");
+}
+
+TEST_F(Printing, AWindowPrintedInsideWithPrinterLeavesTheFunctionsPortWithItsPen) {
+    PrinterStandIn printer;
+    eval_text("(send sw pen-size 4)");
+    // The pen the function's port had is given back, not lost under the
+    // printed window's; the port gets a pen of its own again.
+    EXPECT_EQ(answer("(sw (with-printer (lambda () (let ((_pen (port-pen))) (print-window '(0 . 0) nil)"
+                     " (move-to 10 150) (line-to 100 150) (list (gdi-object-gone? _pen) (gdi-object-gone? (port-pen)))))"
+                     " nil))"),
+              "(t ())");
+    ASSERT_EQ(printer.page_count(), 1);
+    // A line of the window's pen, 4 pixels high below the point.
+    for (int y = 150; y < 154; ++y) EXPECT_EQ(printer.page(0).pixel(50, y), BLACK) << y;
+    EXPECT_EQ(printer.page(0).pixel(50, 154), WHITE);
 }
 
 // ---- how a dialog or a job ends ---------------------------------------------------

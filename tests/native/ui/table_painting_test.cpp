@@ -196,6 +196,24 @@ TEST_F(TablePainting, ANewContentRepaintsOnlyTheCellsThatChangedOnTheScreen) {
     EXPECT_EQ(printed(tell_table("t", "get-selection")), "(3)");
 }
 
+TEST_F(TablePainting, AKeyFunctionThatThrowsLeavesTheTableDrawingItsNewContent) {
+    TableObject* t = open(":table? t :cell-size '(20 . 40) :content '((a b) (c d))");
+    pump_paints();
+    EXPECT_EQ(printed(eval_text("(catch 'out (send (window-named 't test-kept-windows) set-content-no-flicker"
+                                " '((x y)) (lambda (_r) (throw 'out 'thrown))))")),
+              "thrown");
+    EXPECT_EQ(printed(tell_table("t", "get-content")), "((x y))");
+    EXPECT_EQ(printed(tell_table("t", "get-draw?")), "t");
+    // The content went in unseen: the whole view is to paint again.
+    POINT at{0, 0};
+    MapWindowPoints(t->hwnd, sys->hwnd, &at, 1);
+    RECT r = update_rect(sys->hwnd);
+    EXPECT_EQ(r.left, at.x);
+    EXPECT_EQ(r.top, at.y);
+    EXPECT_EQ(r.right, at.x + t->view_rect.right);
+    EXPECT_EQ(r.bottom, at.y + t->view_rect.bottom);
+}
+
 TEST_F(TablePainting, AThrowOutOfThePainterLeavesThePortAsItWas) {
     TableObject* t = open(":table? t :cell-size '(20 . 40) :content '((a b) (c d))"
                           " :cell-properties '((() (:font (\"Courier New\" 20 1))))");

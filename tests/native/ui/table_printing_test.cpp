@@ -1,8 +1,9 @@
 // A table printed page by page through the printer stand-in: the hooks
 // around each page, the cells each page takes (title rows and columns
 // repeated, breaks, unbreakable rows and columns, column bands), where the
-// rows land on the page, a page that cannot start, and a throw out of a
-// hook with the screen's port and the table's geometry put back.
+// rows land on the page, a page that cannot start, a throw out of a hook
+// with the screen's port and the table's geometry put back, and a window
+// destroyed by a hook, the painter or its paint.
 #include <cstring>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "core/eval.h"
 #include "graphics/current_port.h"
 #include "tests/support/forms.h"
+#include "tests/support/freed_storage.h"
 #include "tests/support/output_capture.h"
 #include "tests/support/ui/printer_stand_in.h"
 #include "tests/support/ui/table_fixture.h"
@@ -30,6 +32,10 @@ protected:
     void SetUp() override {
         TableTest::SetUp();
         open_shown_tree();
+        define_hooks();
+    }
+    // The logging hooks and painter.
+    static void define_hooks() {
         eval_text("(define (init-header _r) (note 'init-header _r) '(10 20 210 120))");
         eval_text("(define header-answer '(0 . 0))");
         eval_text("(define (print-header _p) (note 'print-header _p) header-answer)");
@@ -144,4 +150,46 @@ TEST_F(TablePrinting, AThrowOutOfAHookPutsThePortAndTheGeometryBack) {
     EXPECT_EQ(t->font, nullptr);
     EXPECT_FALSE(print_job_open());
     EXPECT_EQ(printed(eval_text("Print-Error")), "-1");
+}
+
+TEST_F(TablePrinting, AWindowDestroyedWhilePrintingIsNotTouchedOnceFreed) {
+    // Each case destroys victim (a table, then the window s holding them)
+    // from inside the print of do-print; the printing goes on reading the
+    // window, and must be over before its storage is given back.
+    struct Case {
+        const char* definition;
+        bool the_window;    // victim is s, not the table
+        const char* heard;  // what the hooks logged
+    } cases[] = {
+        {"(define (init-header _r) (send victim destroy) '(10 20 210 120))", false, "()"},
+        {"(define (print-header _p) (send victim destroy) header-answer)", false, "((init-header (0 0 576 731)))"},
+        {"(define (print-footer _p) (send victim destroy))", false,
+         "((init-header (0 0 576 731)) (print-header 1) (cell 0) (cell 1) (cell 2) (cell 3) (cell 4))"},
+        {"(set! cell-painter (lambda (_v _c _r) (note 'cell _v) (send victim destroy)))", false,
+         "((init-header (0 0 576 731)) (print-header 1) (cell 0))"},
+        {"(set! paint-action (lambda (_n) (if (eq? _n 's) (send victim destroy))))", true,
+         "((paint s (0 0 200 100)) (destroy s))"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        std::string name = "t" + std::to_string(n++);
+        define_hooks();
+        TableObject* t = open(TEN_ROWS, name.c_str());
+        const char* victim = c.the_window ? "s" : name.c_str();
+        eval_text(("(define victim (window-named '" + std::string(victim) + " test-kept-windows))").c_str());
+        WindowObject* w = window_of(eval_text("victim"));
+        PrinterStandIn printer;
+        {
+            eval_text(c.definition);
+            PoisonedStorage storage(w, c.the_window ? sizeof(WindowObject) : sizeof(*t));
+            eval_text("(send victim do-print)");
+            // Nothing sent once the table is gone.
+            EXPECT_EQ(events(), c.heard) << c.definition;
+            EXPECT_EQ(eval_text("(send victim object-opened?)"), nil) << c.definition;
+            EXPECT_TRUE(storage.freed()) << c.definition;
+            EXPECT_TRUE(storage.still_poisoned()) << c.definition;
+        }
+        EXPECT_FALSE(print_job_open()) << c.definition;
+        EXPECT_EQ(current_port.print_port, nullptr) << c.definition;
+    }
 }
