@@ -1,5 +1,6 @@
 // The painting of a system window with 200 views on WM_PAINT, straight to
-// the screen and through a chain of 2 offscreens; the mask of a 640 x 480
+// the screen and through a chain of 2 offscreens, and of one with 1,000
+// views whole and over a corner of 20; the mask of a 640 x 480
 // offscreen at 8, 24 and 32 bits a pixel, and transparent copies through a
 // mask; each beside the same GDI calls made directly.
 #include <windows.h>
@@ -36,7 +37,7 @@ constexpr int WIDTH = 640, HEIGHT = 480;
 constexpr int16_t GRAYS = 128;
 
 void report(const char* what, double ours, double direct) {
-    std::printf("%-54s %10.1f/s   direct GDI %10.1f/s   (%.2f)\n", what, ours, direct, ours / direct);
+    std::printf("%-54s %10.1f/s   direct GDI %10.1f/s   (%.3f)\n", what, ours, direct, ours / direct);
 }
 
 // A resource file in the temporary folder holding a gray 'clut', current
@@ -137,8 +138,9 @@ void transparent_copies() {
     delete_offscreen(destination);
 }
 
-// A system window of 400 x 300 holding 200 views of 16 x 16 in a grid,
-// each erased in its own colour, whose paint draws nothing.
+// System windows of 400 x 300 holding views in a grid, each erased in its
+// own colour, whose paint draws nothing: 200 views of 16 x 16 every 20
+// pixels, and 1,000 of 8 x 8 every 10 pixels.
 const char* const window_prelude = R"(
 (win (define (window-paint) nil) (define (frame-width) 1) (define (show-event) nil) (define (hide-event) nil)
      (define (after-paint) nil) (define (edit-paint) nil) (define (copy-offscreen _r) nil) (define (expose) nil)
@@ -146,44 +148,66 @@ const char* const window_prelude = R"(
 (define windows nil)
 (define (make-window _parent _where _size _colour)
   (define w (make-instance win))
-  (w (set! parent _parent) (set! color _colour) (set! erase? t) t)
+  (w (set! parent _parent) t)
   (send w link-object)
-  (send w set-constructor (list (list 'config (list :position _where :size _size))))
+  (send w set-constructor (list (list 'config (list :position _where :size _size :color _colour :erase? t))))
   (send w open)
   (send w show)
   (set! windows (cons w windows))
   w)
 (define root (make-window nil '(0 . 0) '(0 . 0) '(65535 65535 65535)))
 (define desk (make-window root '(0 . 0) '(420 . 520) '(65535 65535 65535)))
+(define (make-views _parent _i _count _columns _pitch _side)
+  (when (< _i _count)
+    (make-window _parent (cons (* _pitch (quotient _i _columns)) (* _pitch (remainder _i _columns))) (cons _side _side)
+                 (list (* 300 (remainder _i 200)) 20000 (- 65535 (* 300 (remainder _i 200)))))
+    (make-views _parent (+ _i 1) _count _columns _pitch _side)))
 (define sys (make-window desk '(0 . 0) '(300 . 400) '(65535 65535 65535)))
-(define (make-views _i)
-  (when (< _i 200)
-    (make-window sys (cons (* 20 (quotient _i 20)) (* 20 (remainder _i 20))) '(16 . 16)
-                 (list (* 300 _i) 20000 (- 65535 (* 300 _i))))
-    (make-views (+ _i 1))))
-(make-views 0)
+(make-views sys 0 200 20 20 16)
 )";
 
-WindowObject* system_window_of_bench() {
-    return window_of(symbol_global_value(define_global("sys", no_value)));
+WindowObject* window_named_in_bench(const char* name) {
+    return window_of(symbol_global_value(define_global(name, no_value)));
 }
 
-// The whole system window invalidated as the image does it (so that its
+// A grid of views as the prelude lays them out.
+struct Grid {
+    int count, columns, pitch, side;
+    RECT view(int i) const {
+        int x = (i % columns) * pitch, y = (i / columns) * pitch;
+        return RECT{x, y, x + side, y + side};
+    }
+};
+
+// The colour the prelude gives view i, as a brush.
+std::vector<HBRUSH> view_brushes(int count) {
+    std::vector<HBRUSH> brushes;
+    for (int i = 0; i < count; ++i) {
+        int c = 300 * (i % 200);
+        brushes.push_back(CreateSolidBrush(RGB(c >> 8, 78, (65535 - c) >> 8)));
+    }
+    return brushes;
+}
+
+// The window invalidated over rect as the image does it (so that its
 // offscreens are rendered again) and painted at once.
-void paint_whole(WindowObject* w) {
-    bench::eval_text("(send sys inval-rect 0 0 400 300)");
+void paint_rect(const char* window, WindowObject* w, const RECT& r) {
+    char text[120];
+    std::snprintf(text, sizeof text, "(send %s inval-rect %ld %ld %ld %ld)", window, static_cast<long>(r.left),
+                  static_cast<long>(r.top), static_cast<long>(r.right), static_cast<long>(r.bottom));
+    bench::eval_text(text);
     UpdateWindow(w->hwnd);
 }
 
-// What the paint asks of GDI without the tree: the window and each view
-// filled in its colour.
-void direct_paint(HWND hwnd, const std::vector<HBRUSH>& brushes) {
+// What the paint asks of GDI without the tree: the area filled white, then
+// each view in it filled in its colour.
+void direct_paint(HWND hwnd, const Grid& grid, const RECT& area, const std::vector<HBRUSH>& brushes) {
     HDC dc = GetDC(hwnd);
-    RECT all{0, 0, 400, 300};
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    for (int i = 0; i < 200; ++i) {
-        RECT r{(i % 20) * 20, (i / 20) * 20, (i % 20) * 20 + 16, (i / 20) * 20 + 16};
-        FillRect(dc, &r, brushes[i]);
+    FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    RECT r;
+    for (int i = 0; i < grid.count; ++i) {
+        RECT v = grid.view(i);
+        if (IntersectRect(&r, &v, &area)) FillRect(dc, &r, brushes[i]);
     }
     ReleaseDC(hwnd, dc);
 }
@@ -191,21 +215,36 @@ void direct_paint(HWND hwnd, const std::vector<HBRUSH>& brushes) {
 void window_paints() {
     bench::eval_text(bench::window_class_prelude);
     bench::eval_text(window_prelude);
-    WindowObject* w = system_window_of_bench();
-    std::vector<HBRUSH> brushes;
-    for (int i = 0; i < 200; ++i) brushes.push_back(CreateSolidBrush(RGB((300 * i) >> 8, 78, (65535 - 300 * i) >> 8)));
+    WindowObject* w = window_named_in_bench("sys");
+    const RECT all{0, 0, 400, 300};
+    const Grid grid{200, 20, 20, 16};
+    std::vector<HBRUSH> brushes = view_brushes(1000);
     const int n = 40;
-    double direct = per_second(n, [&](int) { direct_paint(w->hwnd, brushes); });
-    report("paint of a window with 200 views", per_second(n, [&](int) { paint_whole(w); }), direct);
-    // The share of the views' own native windows, which the invalidation
-    // reaches too and which each take their WM_PAINT (validated only).
+    double direct = per_second(n, [&](int) { direct_paint(w->hwnd, grid, all, brushes); });
+    report("paint of a window with 200 views", per_second(n, [&](int) { paint_rect("sys", w, all); }), direct);
+    // The painting of the tree alone: the system window invalidated by
+    // Windows, without its children, and not by the image's inval-rect.
     double tree_alone = per_second(n, [&](int) {
         RedrawWindow(w->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_NOCHILDREN);
         UpdateWindow(w->hwnd);
     });
     report("  the tree alone, the views' native windows left valid", tree_alone, direct);
     bench::eval_text("(send sys set-offscreen? 2)");
-    report("  the same through a chain of 2", per_second(n, [&](int) { paint_whole(w); }), direct);
+    report("  the same through a chain of 2", per_second(n, [&](int) { paint_rect("sys", w, all); }), direct);
+    bench::eval_text("(send sys hide)");
+
+    // 1,000 views, then a corner of them: the repaint of 20 costs what
+    // the 20 cost.
+    bench::eval_text("(define many (make-window desk '(0 . 0) '(300 . 400) '(65535 65535 65535)))"
+                     "(make-views many 0 1000 40 10 8)");
+    WindowObject* m = window_named_in_bench("many");
+    const Grid thousand{1000, 40, 10, 8};
+    direct = per_second(n / 4, [&](int) { direct_paint(m->hwnd, thousand, all, brushes); });
+    report("paint of a window with 1,000 views", per_second(n / 4, [&](int) { paint_rect("many", m, all); }), direct);
+    const RECT corner{0, 0, 50, 40};
+    direct = per_second(n * 4, [&](int) { direct_paint(m->hwnd, thousand, corner, brushes); });
+    report("  20 of them damaged (inval-rect of a corner)",
+           per_second(n * 4, [&](int) { paint_rect("many", m, corner); }), direct);
     for (HBRUSH b : brushes) DeleteObject(b);
 }
 

@@ -14,11 +14,29 @@ void clip_port_reset() {
     if (current_port.dc) SelectClipRgn(current_port.dc, nullptr);
 }
 
+// LPtoDP of the corners. In the mapping the ports set up themselves (text
+// mapping, no world transform, no mirroring) a point moves from the window
+// origin to the viewport origin, which the DC answers without a call into
+// GDI; any other mapping is left to GDI.
+static void logical_to_device(HDC dc, POINT (&corners)[2]) {
+    if (GetMapMode(dc) != MM_TEXT || GetGraphicsMode(dc) != GM_COMPATIBLE || GetLayout(dc) != 0) {
+        LPtoDP(dc, corners, 2);
+        return;
+    }
+    POINT window, viewport;
+    GetWindowOrgEx(dc, &window);
+    GetViewportOrgEx(dc, &viewport);
+    for (POINT& p : corners) {
+        p.x += viewport.x - window.x;
+        p.y += viewport.y - window.y;
+    }
+}
+
 void ClipRect(const RECT& r) {
     HDC dc = current_port.dc;
     if (!dc) return;
     POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
-    LPtoDP(dc, corners, 2);
+    logical_to_device(dc, corners);
     HRGN region = CreateRectRgn(corners[0].x, corners[0].y, corners[1].x, corners[1].y);
     SelectClipRgn(dc, region);
     DeleteObject(region);

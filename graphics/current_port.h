@@ -9,7 +9,11 @@
 // that port: it is given back when another port is focused without
 // borrowing it or when the port is left, and taken again when a record that
 // owns a DC is restored after its DC was given back. A port focused
-// relative to the current one borrows its DC.
+// relative to the current one borrows its DC; so does a window focused
+// while the current port draws on a DC of the same native window (a view
+// painted by its system window), which then draws on it as on a DC just
+// taken. A DC that goes on from one port to the next keeps what both set
+// alike: its pen and font are selected again only when they differ.
 //
 // How a window finds its DC and origin in the window tree belongs to the
 // window layer (focus_port); this layer keeps the record and its DC.
@@ -41,6 +45,9 @@ struct PortRecord {
     // Set by a focus that gave back the DC of the record it saved, so that
     // restoring that record takes its DC again.
     uint8_t saved_dc_given_back;
+    // The port draws on the window DC of the record it saved, which owns
+    // it, set back first as a DC just taken.
+    uint8_t borrowed_window_dc;
 };
 
 // All zero at start: no port object, no DC.
@@ -52,13 +59,25 @@ extern PortRecord current_port;
 // font, no clip.
 void prepare_port_dc(GraphicObject* object);
 // Undoes prepare_port_dc (origin, pen, font, clip) and gives the DC back
-// when the port owns it; the record keeps the dc value.
-void release_port_dc(GraphicObject* object);
+// when the port owns it; the record keeps the dc value. A DC handed over to
+// the next port keeps its origin, pen and font for it to compare.
+void release_port_dc(GraphicObject* object, bool hand_over = false);
+// Selects a pen made of the attributes into the DC and deletes the one it
+// replaces; nothing when the DC holds the pen the ports made last, made of
+// the same attributes.
+void replace_port_pen(HDC dc, const LOGPEN& pen);
 
 // The first steps of every focus: the whole record copied into saved, with
 // the foreground colour of its port object, and its DC set down, given
-// back unless the new port borrows it (keep_dc).
-void leave_current_port(PortRecord& saved, bool keep_dc);
+// back unless the new port borrows it (keep_dc), handed over as it is to a
+// port that draws on it next (hand_over).
+void leave_current_port(PortRecord& saved, bool keep_dc, bool hand_over = false);
+// A window's port on a DC of the native window source (the whole window's
+// with whole), at the device origin given: the current port's DC when it
+// is a DC of that window, borrowed; else a DC taken, none without source.
+void focus_window_dc(GraphicObject* view, PortRecord& saved, HWND source, bool whole, POINT origin);
+// A port that draws on the current port's DC, at the device origin given.
+void focus_borrowed_dc(GraphicObject* view, PortRecord& saved, POINT origin);
 
 // Makes the memory DC of the offscreen the current DC, with the view (or
 // null) as the port object, at the origin given: (0, 0), or for a view

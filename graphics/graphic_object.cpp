@@ -23,7 +23,7 @@ GraphicObject* port_of(Value language_object) {
 void GraphicObject::select_port_pen() {
     HDC dc = current_port.dc;
     if (!dc) return;
-    DeleteObject(SelectObject(dc, CreatePenIndirect(&pen)));
+    replace_port_pen(dc, pen);
 }
 
 void GraphicObject::RGBForeColor(const RGBColor& c) {

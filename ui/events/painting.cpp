@@ -1,6 +1,7 @@
 #include "ui/events/painting.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "core/current_object.h"
@@ -12,6 +13,8 @@
 #include "graphics/geometry.h"
 #include "graphics/offscreen_world.h"
 #include "library/classes.h"
+#include "ui/events/frame_window.h"
+#include "ui/window/invalidation.h"
 #include "ui/window/visible_rects.h"
 #include "ui/window/window_coordinates.h"
 #include "ui/window/window_port.h"
@@ -49,6 +52,74 @@ bool has_transition(WindowObject* w) {
     return is_true_value(w->effect) ||
            is_true_value(value_in_object_context(w->language_object, psym.special_effect));
 }
+
+// The native parts of the tree that a paint of a system window draws over,
+// given back to Windows when the paint is done so that it draws them again
+// after it: the frames (borders and scroll bars) of its views, which lie
+// outside their client areas, and the native windows below it that paint
+// themselves (a movie, a control). The system window is invalidated
+// without its children (invalidation.h), so nothing else asks for them.
+class NativeParts {
+public:
+    NativeParts() : outer_(drawn_over) { drawn_over = this; }
+    ~NativeParts() { drawn_over = outer_; }
+    NativeParts(const NativeParts&) = delete;
+    NativeParts& operator=(const NativeParts&) = delete;
+
+    // The view's frame when the paint of rect (in its coordinates) reaches
+    // beyond its client area over it.
+    static void note_frame(const WindowObject* view, const RECT& rect) {
+        if (!drawn_over || !view->visible || !view->hwnd || !window_is_view(view)) return;
+        if (rect_in_rect(rect, view->bounds) || !window_has_native_frame(view)) return;
+        if (rects_overlap(rect, window_native_place(view).outer)) drawn_over->frames_.push_back(view->hwnd);
+    }
+
+    // Each frame painted over drawn again (its band alone: the client area
+    // stays valid), and each native window under the system window that
+    // paints itself and lies in the paint rect invalidated over it.
+    void give_back(HWND system, const RECT& painted) {
+        for (HWND v : frames_) {
+            RECT outer, client;
+            GetWindowRect(v, &outer);
+            MapWindowPoints(HWND_DESKTOP, v, reinterpret_cast<POINT*>(&outer), 2);
+            GetClientRect(v, &client);
+            HRGN band = CreateRectRgnIndirect(&outer);
+            HRGN inside = CreateRectRgnIndirect(&client);
+            CombineRgn(band, band, inside, RGN_DIFF);
+            RedrawWindow(v, nullptr, band, RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN);
+            DeleteObject(inside);
+            DeleteObject(band);
+        }
+        for (size_t i = 0; i < self_painting.size();) {
+            auto [in, hwnd] = self_painting[i];
+            if (!IsWindow(hwnd)) {
+                self_painting.erase(self_painting.begin() + static_cast<std::ptrdiff_t>(i));
+                continue;
+            }
+            ++i;
+            if (in != system || !IsWindowVisible(hwnd)) continue;
+            RECT outer;
+            GetWindowRect(hwnd, &outer);
+            MapWindowPoints(HWND_DESKTOP, system, reinterpret_cast<POINT*>(&outer), 2);
+            RECT r;
+            if (!IntersectRect(&r, &outer, &painted)) continue;
+            MapWindowPoints(system, hwnd, reinterpret_cast<POINT*>(&r), 2);
+            RedrawWindow(hwnd, &r, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+        }
+    }
+
+    // The native windows that paint themselves, each with its system
+    // window; kept from their creation to their destruction.
+    static std::vector<std::pair<HWND, HWND>> self_painting;
+
+private:
+    static NativeParts* drawn_over;  // the paint in progress, if any
+    NativeParts* outer_;
+    std::vector<HWND> frames_;
+};
+
+NativeParts* NativeParts::drawn_over = nullptr;
+std::vector<std::pair<HWND, HWND>> NativeParts::self_painting;
 
 // The children from the back to the front, as they are when the walk
 // starts; one destroyed meanwhile is passed over.
@@ -125,7 +196,18 @@ void draw_native_parts(WindowObject* w) {
     w->RGBForeColor(kept);
 }
 
+// The frames of the windows in front of v's branch (from w down to v), that
+// the covering search passed over: the drawing from v may reach them.
+void note_frames_in_front(WindowObject* w, WindowObject* v, const RECT& rect) {
+    for (WindowObject* branch = v; branch != w && branch->parent; branch = branch->parent) {
+        for (WindowObject* c = branch->parent->first_child; c && c != branch; c = c->next_sibling) {
+            NativeParts::note_frame(c, map_rect_between_windows(w, c, rect));
+        }
+    }
+}
+
 void redraw(WindowObject* w, const RECT& rect, bool direct, WindowObject* forced) {
+    if (!forced) NativeParts::note_frame(w, rect);
     if (skipped(w) || (!w->visible && w != forced) || !rects_overlap(rect, w->bounds)) return;
     WindowFocus focus(w, forced);
     if (w->offscreen_owner && !direct && (is_top_offscreen_owner(w) || forced)) {
@@ -134,6 +216,7 @@ void redraw(WindowObject* w, const RECT& rect, bool direct, WindowObject* forced
     }
     WindowObject* v = covering_window_or_self(w, rect, true, nullptr);
     if (v != w) {
+        if (!forced) note_frames_in_front(w, v, rect);
         redraw(v, map_rect_between_windows(w, v, rect), direct, forced);
         return;
     }
@@ -244,7 +327,7 @@ public:
         if (it == paints_in_progress.end()) return;
         RECT again = it->asked_again;
         paints_in_progress.erase(it);
-        if (!EmptyRect(again) && window_alive(window_) && window_->hwnd == hwnd_) InvalidateRect(hwnd_, &again, FALSE);
+        if (!EmptyRect(again) && window_alive(window_) && window_->hwnd == hwnd_) invalidate_system_window(hwnd_, &again);
     }
     PaintListed(const PaintListed&) = delete;
     PaintListed& operator=(const PaintListed&) = delete;
@@ -336,17 +419,31 @@ void window_handle_paint(WindowObject* w) {
     PaintListed listed(w, hwnd);
     render_updates(w);
     if (!window_alive(w)) return;
+    NativeParts drawn_over;
+    RECT painted;
     {
         Repainting repainting(w);
         WindowFocus focus(w);
         NativePaint paint(hwnd);
+        painted = paint.rect();
         // The drawing goes to the port's DC: the paint's only gives the rect.
-        redraw(w, paint.rect(), false, nullptr);
+        redraw(w, painted, false, nullptr);
     }
+    drawn_over.give_back(hwnd, painted);
     if (window_alive(w)) w->update_rect = RECT{0, 0, 0, 0};
 }
 
 void WindowObject::handle_paint() { window_handle_paint(this); }
+
+void note_native_descendant(WindowObject* system, UINT event, HWND child) {
+    auto& windows = NativeParts::self_painting;
+    auto same = [child](const std::pair<HWND, HWND>& e) { return e.second == child; };
+    windows.erase(std::remove_if(windows.begin(), windows.end(), same), windows.end());
+    if (event != WM_CREATE || !system->hwnd) return;
+    char name[32] = "";
+    GetClassNameA(child, name, sizeof name);
+    if (std::strcmp(name, WINDOW_CLASS_NAME) != 0) windows.emplace_back(system->hwnd, child);
+}
 
 static Value m_after_paint() {
     window_of(self)->after_paint();

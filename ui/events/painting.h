@@ -54,6 +54,12 @@ void redraw_window_rect(WindowObject* w, const RECT& rect, bool direct, WindowOb
 void window_handle_paint(WindowObject* w);
 // WM_PAINT of any other window: validated only.
 void validate_paint(HWND hwnd);
+// WM_PARENTNOTIFY of a system window for a native window created or
+// destroyed below it (event WM_CREATE or WM_DESTROY). One that paints
+// itself (of any class but the views') is invalidated over what each paint
+// of the system window draws over it; a view's frame and scroll bars are
+// drawn again after a paint that reaches them.
+void note_native_descendant(WindowObject* system, UINT event, HWND child);
 
 // after-paint and get-update-rect.
 void register_painting_methods(Value window_class);

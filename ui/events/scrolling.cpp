@@ -76,7 +76,7 @@ void scroll_window_bits(WindowObject* w, int32_t dx, int32_t dy, const RECT& rec
         int kind = GetUpdateRgn(hwnd, uncovered, FALSE);
         if (kind != NULLREGION && kind != ERROR) {
             OffsetRgn(uncovered, dx, dy);
-            InvalidateRgn(hwnd, uncovered, FALSE);
+            invalidate_system_window_region(hwnd, uncovered);
         }
     }
     RECT r = map_rect_between_windows(w, system, rect);
@@ -87,7 +87,7 @@ void scroll_window_bits(WindowObject* w, int32_t dx, int32_t dy, const RECT& rec
         int previous_mode = dc ? SetROP2(dc, R2_COPYPEN) : 0;
         ScrollWindowEx(hwnd, dx, dy, &r, &r, uncovered, nullptr, 0);
         if (dc) FillRgn(dc, uncovered, brush);
-        if (invalidate) InvalidateRgn(hwnd, uncovered, FALSE);
+        if (invalidate) invalidate_system_window_region(hwnd, uncovered);
         if (dc) SetROP2(dc, previous_mode);
         DeleteObject(brush);
     }

@@ -7,6 +7,7 @@
 #include "ui/events/window_messages.h"
 #include "ui/window/activation.h"
 #include "ui/window/show_hide.h"
+#include "ui/window/window_coordinates.h"
 #include "ui/window/window_destroy.h"
 #include "ui/window/window_symbols.h"
 #include "ui/window/window_tree.h"
@@ -18,8 +19,17 @@ namespace {
 
 // The window procedure's rows; a send may destroy the window, so each row
 // that goes on after one finds the window again from its native window.
+// A view moved, changed size or frame: the places of the views are read
+// again (a system window's own moves leave them where they are).
+void note_geometry_change(const WindowObject* w, const WINDOWPOS* pos) {
+    constexpr UINT unmoved = SWP_NOMOVE | SWP_NOSIZE;
+    if ((pos->flags & unmoved) == unmoved && !(pos->flags & SWP_FRAMECHANGED)) return;
+    if (!w || !window_is_system_level(w)) native_geometry_changed();
+}
+
 LRESULT dispatch_window_message(WNDPROC default_proc, HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     WindowObject* w = window_object_of_hwnd(hwnd);
+    if (message == WM_WINDOWPOSCHANGED) note_geometry_change(w, reinterpret_cast<const WINDOWPOS*>(lparam));
     if (!w) return default_processing(default_proc, hwnd, message, wparam, lparam);
     switch (message) {
     case WM_SIZE:
@@ -44,6 +54,13 @@ LRESULT dispatch_window_message(WNDPROC default_proc, HWND hwnd, UINT message, W
     case WM_ERASEBKGND:
         // The painting erases.
         return 0;
+    case WM_PARENTNOTIFY:
+        // Native windows below a system window that paint themselves are
+        // given back what its paints draw over.
+        if (window_is_system_window(w) && (LOWORD(wparam) == WM_CREATE || LOWORD(wparam) == WM_DESTROY)) {
+            note_native_descendant(w, LOWORD(wparam), reinterpret_cast<HWND>(lparam));
+        }
+        break;
     case WM_CHILDACTIVATE:
         // A windoid never becomes the active MDI child.
         if (w->floating) return 0;
@@ -119,7 +136,11 @@ LRESULT dispatch_window_message(WNDPROC default_proc, HWND hwnd, UINT message, W
 LRESULT common_window_proc(WNDPROC default_proc, HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     // A window destroyed by what a message runs stays readable to the end.
     TreeWalk walk;
-    return callback_entry<LRESULT>(0, [&] { return dispatch_window_message(default_proc, hwnd, message, wparam, lparam); });
+    LRESULT r =
+        callback_entry<LRESULT>(0, [&] { return dispatch_window_message(default_proc, hwnd, message, wparam, lparam); });
+    // Its properties go with the native window.
+    if (message == WM_NCDESTROY) forget_native_window(hwnd);
+    return r;
 }
 
 LRESULT CALLBACK blotter_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {

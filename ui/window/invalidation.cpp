@@ -28,8 +28,17 @@ void add_to_update_rects(WindowObject* view, const RECT& rect, bool offscreen_fl
     }
 }
 
+void invalidate_system_window(HWND hwnd, const RECT* rect) {
+    RedrawWindow(hwnd, rect, nullptr, RDW_INVALIDATE | RDW_NOCHILDREN);
+}
+
+void invalidate_system_window_region(HWND hwnd, HRGN region) {
+    RedrawWindow(hwnd, nullptr, region, RDW_INVALIDATE | RDW_NOCHILDREN);
+}
+
 // A rect of the blotter invalidates the one system window that holds it
-// whole; otherwise the MDI client and all its children.
+// whole; otherwise the whole screen: the MDI client, erased, and each
+// system window.
 static void invalidate_blotter_rect(const RECT& rect) {
     HWND client = root_window ? root_window->hwnd : nullptr;
     if (!client) return;
@@ -38,7 +47,7 @@ static void invalidate_blotter_rect(const RECT& rect) {
         if (!c->hwnd) continue;
         if (rect_in_rect(g, map_rect_between_windows(c, root_window, c->bounds))) {
             RECT m = map_rect_between_windows(root_window, c, g);
-            InvalidateRect(c->hwnd, &m, FALSE);
+            invalidate_system_window(c->hwnd, &m);
             return;
         }
         RECT outer;
@@ -46,7 +55,10 @@ static void invalidate_blotter_rect(const RECT& rect) {
         MapWindowPoints(HWND_DESKTOP, client, reinterpret_cast<POINT*>(&outer), 2);
         if (rects_overlap(g, outer)) break;
     }
-    RedrawWindow(client, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    RedrawWindow(client, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_NOCHILDREN);
+    for (HWND c = GetWindow(client, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        RedrawWindow(c, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_NOCHILDREN);
+    }
 }
 
 void InvalRect(WindowObject* view, const RECT& rect, bool offscreen_flag) {
@@ -61,7 +73,7 @@ void InvalRect(WindowObject* view, const RECT& rect, bool offscreen_flag) {
     WindowObject* system = view->system_window ? view->system_window : view;
     if (!system->hwnd) return;
     RECT m = map_rect_between_windows(view, system, r);
-    InvalidateRect(system->hwnd, &m, FALSE);
+    invalidate_system_window(system->hwnd, &m);
 }
 
 void inval_view(WindowObject* view) {

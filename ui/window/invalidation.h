@@ -18,6 +18,14 @@ class WindowObject;
 void InvalRect(WindowObject* view, const RECT& rect, bool offscreen_flag);
 // The whole window rect, with the offscreen flag.
 void inval_view(WindowObject* view);
+// A system window's native window invalidated over rect (its client
+// coordinates; null: all of it), or over a region, without erasing and
+// without its children: the views' native windows stay valid, since their
+// system window paints them. The native parts that its paint draws over
+// (a view's frame and scroll bars, a native window that paints itself)
+// are invalidated by the paint (painting.h).
+void invalidate_system_window(HWND hwnd, const RECT* rect);
+void invalidate_system_window_region(HWND hwnd, HRGN region);
 // Validates rect of the view on its system window.
 void ValidRect(WindowObject* view, const RECT& rect);
 // With the flag: rect, mapped into each offscreen owner from the view's

@@ -35,6 +35,7 @@ static void invalidate_area(WindowObject* w) {
 // leaves the operation.
 static void move_window(HWND hwnd, int x, int y, int width, int height, bool repaint) {
     windows_call([&] { MoveWindow(hwnd, x, y, width, height, repaint); });
+    native_geometry_changed();
 }
 
 // The outer rectangle of a native window in the client coordinates of

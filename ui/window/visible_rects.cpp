@@ -6,6 +6,7 @@
 #include "graphics/current_port.h"
 #include "graphics/geometry.h"
 #include "ui/window/window_coordinates.h"
+#include "ui/window/window_symbols.h"
 #include "ui/window/window_tree.h"
 
 namespace tolvar {
@@ -54,34 +55,70 @@ RECT visible_frame_rect(WindowObject* w, bool with_frame) {
 }
 
 int16_t window_frame_width(WindowObject* w) {
-    Value answer = send_to_object(w->language_object, define_global("frame-width", no_value));
+    Value answer = send_to_object(w->language_object, wsym.frame_width);
     return static_cast<int16_t>(answer & 0xFFFF);
 }
 
-void set_visible_clip(WindowObject* w, const RECT& rect, bool with_frame, bool without_front_siblings) {
-    RECT r = intersect_rect(visible_frame_rect(w, with_frame), rect);
-    HRGN region = nullptr;
-    auto subtract = [&](const WindowObject* other) {
+namespace {
+
+// r less the rects of the covering windows cut from it, as a region made
+// only when one meets r; one region object serves every cut.
+class CoveredRect {
+public:
+    CoveredRect(const WindowObject* w, const RECT& r) : window_(w), rect_(r) {}
+    ~CoveredRect() {
+        if (region_) DeleteObject(region_);
+        if (cut_) DeleteObject(cut_);
+    }
+    CoveredRect(const CoveredRect&) = delete;
+    CoveredRect& operator=(const CoveredRect&) = delete;
+
+    void cut(const WindowObject* other) {
         if (!other->visible || !window_covers(other)) return;
-        if (!region) region = CreateRectRgn(r.left, r.top, r.right, r.bottom);
-        RECT o = map_rect_between_windows(other, w, other->bounds);
-        HRGN cut = CreateRectRgn(o.left, o.top, o.right, o.bottom);
-        CombineRgn(region, region, cut, RGN_DIFF);
-        DeleteObject(cut);
-    };
+        covered_ = true;
+        RECT o = map_rect_between_windows(other, window_, other->bounds);
+        if (!rects_overlap(o, rect_)) return;
+        if (!region_) region_ = CreateRectRgnIndirect(&rect_);
+        if (!cut_) cut_ = CreateRectRgnIndirect(&o);
+        else SetRectRgn(cut_, o.left, o.top, o.right, o.bottom);
+        CombineRgn(region_, region_, cut_, RGN_DIFF);
+    }
+
+    // No covering window: the rect; else the region when it is not empty
+    // (one that nothing cut is the rect itself), and no clip at all when
+    // it is.
+    void clip() {
+        if (!covered_) {
+            ClipRect(rect_);
+            return;
+        }
+        if (!region_) {
+            if (EmptyRect(rect_)) return;
+            region_ = CreateRectRgnIndirect(&rect_);
+        }
+        RECT box;
+        if (GetRgnBox(region_, &box) != NULLREGION) SetClip(region_);
+    }
+
+private:
+    const WindowObject* window_;
+    RECT rect_;
+    bool covered_ = false;
+    HRGN region_ = nullptr;
+    HRGN cut_ = nullptr;
+};
+
+}  // namespace
+
+void set_visible_clip(WindowObject* w, const RECT& rect, bool with_frame, bool without_front_siblings) {
+    CoveredRect visible(w, intersect_rect(visible_frame_rect(w, with_frame), rect));
     if (!w->offscreen_owner && !with_frame) {
-        for (const WindowObject* c = w->first_child; c; c = c->next_sibling) subtract(c);
+        for (const WindowObject* c = w->first_child; c; c = c->next_sibling) visible.cut(c);
         if (without_front_siblings && w->parent) {
-            for (const WindowObject* s = w->parent->first_child; s && s != w; s = s->next_sibling) subtract(s);
+            for (const WindowObject* s = w->parent->first_child; s && s != w; s = s->next_sibling) visible.cut(s);
         }
     }
-    if (!region) {
-        ClipRect(r);
-        return;
-    }
-    RECT box;
-    if (GetRgnBox(region, &box) != NULLREGION) SetClip(region);
-    DeleteObject(region);
+    visible.clip();
 }
 
 }  // namespace tolvar

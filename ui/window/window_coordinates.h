@@ -10,10 +10,23 @@
 namespace tolvar {
 
 class WindowObject;
+struct NativePlace;
 
-// Unchanged when either window has no native window.
+// Unchanged when either window has no native window. Between two windows
+// of one system window the mapping is the difference of their places
+// (window_native_place), with no call to Windows.
 POINT map_point_between_windows(const WindowObject* from, const WindowObject* to, POINT p);
 RECT map_rect_between_windows(const WindowObject* from, const WindowObject* to, RECT r);
+
+// The place of a view with a native window, read again when a native
+// window of the tree moved, changed size or changed its frame since it was
+// last read: the window procedures and the moves of the window system say
+// so (native_geometry_changed).
+const NativePlace& window_native_place(const WindowObject* view);
+void native_geometry_changed();
+// The view's native window has a frame or scroll bars around its client
+// area.
+bool window_has_native_frame(const WindowObject* view);
 
 // The window rect in the parent's, the system window's or the root's
 // client coordinates.
@@ -25,6 +38,16 @@ RECT window_rect_in_root(const WindowObject* w);
 RECT window_system_rect(const WindowObject* w);
 // The cursor in the window's client coordinates.
 POINT window_mouse_position(const WindowObject* w);
+// The place of a view with a native window, read again when a native
+// window of the tree moved, changed size or changed its frame since it was
+// last read: the window procedures and the moves of the window system say
+// so (native_geometry_changed).
+const NativePlace& window_native_place(const WindowObject* view);
+void native_geometry_changed();
+// The view's native window has a frame or scroll bars around its client
+// area.
+bool window_has_native_frame(const WindowObject* view);
+
 // The window rect in the parent's coordinates shares interior with the rect.
 bool window_touches_rect(const WindowObject* w, const RECT& r);
 

@@ -80,7 +80,7 @@ void WindowObject::destroy() {
     destroy_children(this);
     if (!window_alive(this)) return;
     HWND native = hwnd;
-    if (native) RemovePropA(native, WINDOW_PROPERTY);
+    if (native) detach_window_object(native);
     release_graphic_resources();
     window_unlink(this);
     forget_window(this);

@@ -1,6 +1,7 @@
 #include "ui/window/window_object.h"
 
 #include <new>
+#include <unordered_map>
 
 #include "core/collector.h"
 #include "core/errors.h"
@@ -8,16 +9,41 @@
 #include "core/send.h"
 #include "core/symbols.h"
 #include "library/native_links.h"
+#include "ui/window/window_symbols.h"
 #include "ui/window/window_tree.h"
 
 namespace tolvar {
 
 WindowObject::WindowObject() : marked_in_(0) {}
 
-void attach_window_object(HWND hwnd, WindowObject* window) { SetPropA(hwnd, WINDOW_PROPERTY, window); }
+namespace {
+
+// The property of each native window that has one, kept beside it so that
+// the window procedures read it without a call to Windows (whose property
+// lookup is a round trip to the server under Wine).
+std::unordered_map<HWND, WindowObject*>& attached_windows() {
+    static std::unordered_map<HWND, WindowObject*> windows;
+    return windows;
+}
+
+}  // namespace
+
+void attach_window_object(HWND hwnd, WindowObject* window) {
+    SetPropA(hwnd, WINDOW_PROPERTY, window);
+    attached_windows()[hwnd] = window;
+}
+
+void detach_window_object(HWND hwnd) {
+    RemovePropA(hwnd, WINDOW_PROPERTY);
+    attached_windows().erase(hwnd);
+}
+
+void forget_native_window(HWND hwnd) { attached_windows().erase(hwnd); }
 
 WindowObject* window_object_of_hwnd(HWND hwnd) {
-    return static_cast<WindowObject*>(GetPropA(hwnd, WINDOW_PROPERTY));
+    auto& windows = attached_windows();
+    auto it = windows.find(hwnd);
+    return it == windows.end() ? nullptr : it->second;
 }
 
 void WindowObject::mark() {
@@ -63,7 +89,7 @@ void WindowObject::end_repaint() {
     for (WindowObject* c = first_child; c; c = c->next_sibling) c->end_repaint();
 }
 
-void WindowObject::paint() { send_to_object(language_object, define_global("window-paint", no_value)); }
+void WindowObject::paint() { send_to_object(language_object, wsym.window_paint); }
 
 void WindowObject::load_from_pathname(Value pathname) {
     if (pathname != nil) raise_error(ERR_TYPE, pathname);

@@ -29,6 +29,17 @@ namespace tolvar {
 
 class OffscreenWorld;
 
+// Where a view's native window lies, as last read from Windows: the origin
+// of its client area in its system window's client coordinates, and its
+// outer rectangle (frame and scroll bars included) in its own client
+// coordinates. Good while the serial is that of the last move of a native
+// window of the tree (window_coordinates.h).
+struct NativePlace {
+    uint32_t serial = 0;  // 0: never read
+    POINT in_system{0, 0};
+    RECT outer{0, 0, 0, 0};
+};
+
 class WindowObject : public GraphicObject {
 public:
     // The tree links and the values start empty, can_double_click set;
@@ -175,6 +186,7 @@ public:
     OffscreenWorld* drawing_offscreen = nullptr;
     POINT origin_offset{0, 0};            // added to the drawing origin while rendered elsewhere
     HWND hwnd = nullptr;
+    mutable NativePlace native_place;     // read through window_native_place
     int16_t offscreen_level = 0;
     int16_t scroll_h = 0;
     int16_t zoom_factor = 1;
@@ -213,9 +225,13 @@ Value tell(WindowObject* w, Value selector, A... arguments) {
     return send_to_object_protected(w->language_object, selector, arguments...);
 }
 
-// The window property that links a native window to its object.
+// The window property that links a native window to its object, set and
+// removed through these, which keep a copy that the lookup reads.
 constexpr const char* WINDOW_PROPERTY = "TolvarObjectHI";
 void attach_window_object(HWND hwnd, WindowObject* window);
+void detach_window_object(HWND hwnd);
+// A native window destroyed (WM_NCDESTROY): its handle may name another.
+void forget_native_window(HWND hwnd);
 // Null for a native window without attached object.
 WindowObject* window_object_of_hwnd(HWND hwnd);
 

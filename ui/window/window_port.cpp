@@ -13,37 +13,27 @@
 namespace tolvar {
 
 void focus_port(WindowObject* view, PortRecord& saved, WindowObject* relative) {
-    leave_current_port(saved, relative != nullptr);
-    current_port.port_object = view;
-    current_port.drawable = view;
     POINT origin = view->origin_offset;
     for (const WindowObject* w = view->parent; w; w = w->parent) {
         origin.x += w->origin_offset.x;
         origin.y += w->origin_offset.y;
     }
     if (relative) {
-        origin = map_point_between_windows(view, relative, origin);
-        current_port.owns_dc = 0;
-    } else {
-        HWND source;
-        bool whole = false;
-        if (view == root_window || view == blotter_window) {
-            if (view == blotter_window) origin = map_point_between_windows(view, root_window, origin);
-            source = root_window ? root_window->hwnd : nullptr;
-            whole = true;
-        } else {
-            WindowObject* system = view->system_window ? view->system_window : view;
-            source = system->hwnd && view->hwnd ? system->hwnd : nullptr;
-            origin = map_point_between_windows(view, system, origin);
-        }
-        current_port.dc = !source ? nullptr : whole ? GetWindowDC(source) : GetDC(source);
-        current_port.owns_dc = current_port.dc != nullptr;
-        current_port.dc_window = source;
-        current_port.whole_window_dc = whole;
+        focus_borrowed_dc(view, saved, map_point_between_windows(view, relative, origin));
+        return;
     }
-    current_port.origin_h = origin.x;
-    current_port.origin_v = origin.y;
-    if (current_port.dc) prepare_port_dc(view);
+    HWND source;
+    bool whole = false;
+    if (view == root_window || view == blotter_window) {
+        if (view == blotter_window) origin = map_point_between_windows(view, root_window, origin);
+        source = root_window ? root_window->hwnd : nullptr;
+        whole = true;
+    } else {
+        WindowObject* system = view->system_window ? view->system_window : view;
+        source = system->hwnd && view->hwnd ? system->hwnd : nullptr;
+        origin = map_point_between_windows(view, system, origin);
+    }
+    focus_window_dc(view, saved, source, whole, origin);
 }
 
 void focus_window_offscreen(OffscreenWorld* offscreen, PortRecord& saved, WindowObject* view) {

@@ -83,7 +83,7 @@ void free_destroyed_window(WindowObject* w) {
 static void detach_tree(WindowObject* w) {
     for (WindowObject* c = w->first_child; c; c = c->next_sibling) detach_tree(c);
     // The root's native window is the MDI client: it has no property.
-    if (w->hwnd && window_object_of_hwnd(w->hwnd) == w) RemovePropA(w->hwnd, WINDOW_PROPERTY);
+    if (w->hwnd && window_object_of_hwnd(w->hwnd) == w) detach_window_object(w->hwnd);
     w->hwnd = nullptr;
 }
 

@@ -76,6 +76,29 @@ TEST_F(Shapes, ThinLinesDrawBothEnds) {
     EXPECT_EQ(image_difference(surface, expected), "");
 }
 
+// A pen asked again of the DC is made again only when the DC holds
+// another: one selected there meanwhile by other drawing is replaced.
+TEST_F(Shapes, TheForegroundColourDrawsWhateverPenTheDcWasLeftWith) {
+    draw([](GraphicObject& o) {
+        o.RGBForeColor(red);
+        o.MoveTo(2, 2);
+        o.LineTo(30, 2);
+        o.RGBForeColor(red);
+        o.MoveTo(2, 4);
+        o.LineTo(30, 4);
+        HPEN other = CreatePen(PS_SOLID, 1, RGB(0, 0, 255));
+        HGDIOBJ mine = SelectObject(current_port.dc, other);
+        o.RGBForeColor(red);
+        o.MoveTo(2, 6);
+        o.LineTo(30, 6);
+        SelectObject(current_port.dc, mine);
+        DeleteObject(other);
+    });
+    ReferenceImage expected(40, 40);
+    for (int y : {2, 4, 6}) expected.line(2, y, 30, y, RED);
+    EXPECT_EQ(image_difference(surface, expected), "");
+}
+
 TEST_F(Shapes, WidePenHangsBelowAndRight) {
     draw([](GraphicObject& o) {
         o.PenSize(3);

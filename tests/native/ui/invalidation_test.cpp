@@ -49,6 +49,8 @@ protected:
 TEST_F(Invalidation, ARectOfAViewOnTheScreenAndInTheChain) {
     eval_text("(send v inval-rect 0 0 10 10)");
     EXPECT_RECT(update_rect(system->hwnd), 40, 20, 50, 30);
+    // The view's own native window stays valid: its system window paints it.
+    EXPECT_RECT(update_rect(view->hwnd), 0, 0, 0, 0);
     EXPECT_RECT(first.update_rect, 40, 20, 50, 30);
     EXPECT_RECT(second.update_rect, 40, 20, 50, 30);
     eval_text("(send v inval-rect '(90 90 200 200))");  // cut to the view's visible rect
@@ -67,6 +69,8 @@ TEST_F(Invalidation, TransparentViewsInvalidateNothingOutsideEditMode) {
     view->edit = 1;
     eval_text("(send v inval-rect 0 0 10 10)");
     EXPECT_RECT(update_rect(system->hwnd), 40, 20, 50, 30);
+    // The view's own native window stays valid: its system window paints it.
+    EXPECT_RECT(update_rect(view->hwnd), 0, 0, 0, 0);
     EXPECT_RECT(pending(), 40, 20, 50, 30);
 }
 

@@ -456,6 +456,21 @@ TEST_F(MovieView, TheViewShowsTheFramesAndTheBar) {
     EXPECT_TRUE(shows_frame(raw, "raw32", 0, 48, 32));
 }
 
+// The run-time invalidates the system window alone; its paint draws over
+// the movie's native window, which shows its frame and bar afterwards,
+// drawn directly or copied from the offscreen.
+TEST_F(MovieView, TheFrameAndTheBarShowAfterTheSystemWindowPaintsOverThem) {
+    MovieObject* m = shown_movie();
+    send_to("m", "go-to 1350");
+    for (const char* offscreen : {"nil", "1"}) {
+        send_to("s", std::string("set-offscreen? ") + offscreen);
+        send_to("s", "inval-rect 0 0 200 100");
+        pump();
+        EXPECT_TRUE(shows_frame(m, "rle16", 13, 64, 48)) << offscreen;
+        EXPECT_EQ(view_pixel(m, 40, 50), engine::BAR_FACE) << offscreen;
+    }
+}
+
 TEST_F(MovieView, DrawnIntoAnOffscreenTheFrameComesThroughAPicture) {
     MovieObject* m = shown_movie("m", "raw16.mov", ":controller? nil");
     send_to("m", "set-size '(32 . 48)");

@@ -90,6 +90,45 @@ TEST_F(Painting, AFramedViewDrawsInsideItsFrameBandThenTheFrameOverIt) {
     EXPECT_EQ(events(), "((paint s (0 0 200 100)) (paint v (-20 -10 180 90)) (edit-paint v))");
 }
 
+// The system window paints over the whole of its client area, its views'
+// native windows included; what Windows draws there (a view's scroll bar,
+// a native control) is drawn again after the paint, whether the window is
+// drawn directly or copied from its offscreen.
+TEST_F(Painting, AViewsScrollBarAndANativeControlShowAfterTheSystemWindowPaints) {
+    open_shown_tree();
+    WindowObject* v = shown("v", "s", ":position '(10 . 10) :size '(60 . 80) :erase? t :color '(0 0 65535)");
+    ShowScrollBar(v->hwnd, SB_VERT, TRUE);
+    HWND control = CreateWindowExA(0, "SCROLLBAR", "", WS_CHILD | WS_VISIBLE | SBS_VERT, 150, 10, 16, 80, sys->hwnd,
+                                   nullptr, GetModuleHandleA(nullptr), nullptr);
+    pump_paints();
+    // As Windows alone draws them.
+    RedrawWindow(v->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | RDW_NOCHILDREN);
+    RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    DibSurface shown_before(200, 100);
+    capture(sys, shown_before);
+    // Pixels of neither erase colour, that of s (white) or of v (blue),
+    // over the view's scroll bar and over the control: Windows drew there.
+    auto drawn_by_windows = [&](int left, int top, int right, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) n += shown_before.pixel(x, y) != WHITE && shown_before.pixel(x, y) != BLUE;
+        }
+        return n;
+    };
+    EXPECT_GT(drawn_by_windows(74, 10, 90, 70), 20);
+    EXPECT_GT(drawn_by_windows(150, 10, 166, 90), 20);
+    EXPECT_EQ(shown_before.pixel(30, 30), BLUE);
+    for (const char* offscreen : {"nil", "1"}) {
+        send_to("s", std::string("set-offscreen? ") + offscreen);
+        send_to("s", "inval-rect 0 0 200 100");
+        pump_paints();
+        DibSurface after(200, 100);
+        capture(sys, after);
+        EXPECT_EQ(image_difference(after, shown_before), "") << offscreen;
+    }
+    DestroyWindow(control);
+}
+
 TEST_F(Painting, ATopOwnerWithAnEffectIsHandedItsImageOnceAfterEachRender) {
     open_shown_tree();
     eval_text("(set! paint-action (lambda (_n) (if (eq? _n 't) (send (self) color-rect 0 0 20 20 '(0 0 65535)))))");

@@ -1,5 +1,8 @@
 // Windows of the tree as ports: which DC a window draws on, at which
 // origin, how nested focuses give their records back, and with-drawing.
+#include <cstdio>
+#include <string>
+
 #include "core/eval.h"
 #include "graphics/current_port.h"
 #include "graphics/graphic_object.h"
@@ -74,7 +77,7 @@ TEST_F(WindowPorts, NestedFocusGivesEachRecordBack) {
     EXPECT_EQ(saved_inner.saved_fore_color, (RGBColor{0xFFFF, 0, 0}));
     restore_port(inner, saved_inner);
     EXPECT_TRUE(same_record(current_port, focused_system));
-    // The outer port draws on a DC of its own window taken again.
+    // The outer port draws on a DC of its own window.
     ASSERT_NE(current_port.dc, nullptr);
     EXPECT_EQ(WindowFromDC(current_port.dc), system->hwnd);
     EXPECT_EQ(inner->fore_color, (RGBColor{0xFFFF, 0, 0}));
@@ -83,6 +86,64 @@ TEST_F(WindowPorts, NestedFocusGivesEachRecordBack) {
     EXPECT_TRUE(same_record(current_port, PortRecord{}));
     EXPECT_EQ(current_port.dc, nullptr);
     EXPECT_EQ(screen_pixel(system->hwnd, 1, 1), 0xFF0000u);
+}
+
+// The attributes of a DC that drawing may leave changed, but the text
+// colour (a port's foreground), as text.
+std::string dc_state(HDC dc) {
+    POINT position, brush_origin, viewport;
+    GetCurrentPositionEx(dc, &position);
+    GetBrushOrgEx(dc, &brush_origin);
+    GetViewportOrgEx(dc, &viewport);
+    char text[300];
+    std::snprintf(text, sizeof text,
+                  "back %06lx mode %d rop2 %d fill %d stretch %d extra %d arc %d map %d at %ld,%ld brush %p at %ld,%ld"
+                  " viewport %ld,%ld",
+                  GetBkColor(dc), GetBkMode(dc), GetROP2(dc), GetPolyFillMode(dc), GetStretchBltMode(dc),
+                  GetTextCharacterExtra(dc), GetArcDirection(dc), GetMapMode(dc), position.x, position.y,
+                  GetCurrentObject(dc, OBJ_BRUSH), brush_origin.x, brush_origin.y, viewport.x, viewport.y);
+    return text;
+}
+
+// A view focused inside its system window's port draws on that DC, which
+// it finds as a DC just taken, whatever the outer drawing left in it; and
+// so does the outer port when it is restored.
+TEST_F(WindowPorts, AViewDrawsOnItsSystemWindowsDcAsOnADcJustTaken) {
+    HDC fresh = GetDC(system->hwnd);
+    std::string taken = dc_state(fresh);
+    ReleaseDC(system->hwnd, fresh);
+    PortRecord saved_system, saved_inner;
+    focus_port(system, saved_system, nullptr);
+    HDC dc = current_port.dc;
+    auto spoil = [](HDC d) {
+        SetBkColor(d, RGB(255, 0, 0));
+        SetBkMode(d, TRANSPARENT);
+        SetROP2(d, R2_XORPEN);
+        SetPolyFillMode(d, WINDING);
+        SetStretchBltMode(d, COLORONCOLOR);
+        SetTextCharacterExtra(d, 3);
+        SetArcDirection(d, AD_CLOCKWISE);
+        SetBrushOrgEx(d, 3, 4, nullptr);
+        MoveToEx(d, 30, 30, nullptr);
+        SelectObject(d, GetStockObject(GRAY_BRUSH));
+    };
+    spoil(dc);
+    focus_port(inner, saved_inner, nullptr);
+    EXPECT_EQ(current_port.dc, dc);
+    EXPECT_EQ(current_port.owns_dc, 0);
+    EXPECT_EQ(dc_state(dc), taken);
+    LOGPEN pen{};
+    GetObjectA(GetCurrentObject(dc, OBJ_PEN), sizeof pen, &pen);
+    EXPECT_EQ(pen.lopnColor, rgb_color_to_colorref(inner->fore_color));
+    EXPECT_EQ(pen.lopnWidth.x, inner->pen.lopnWidth.x);
+    spoil(dc);
+    restore_port(inner, saved_inner);
+    EXPECT_EQ(current_port.dc, dc);
+    EXPECT_EQ(dc_state(dc), taken);
+    // The inner port drew at its own origin, the outer draws at its own.
+    system->PaintRect(RECT{0, 0, 2, 2});
+    restore_port(system, saved_system);
+    EXPECT_EQ(screen_pixel(system->hwnd, 0, 0), BLACK);
 }
 
 TEST_F(WindowPorts, ARelativeFocusBorrowsTheDc) {

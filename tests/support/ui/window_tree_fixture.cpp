@@ -65,7 +65,7 @@ void WindowTreeTest::TearDown() {
         if (!object_opened(car(l))) continue;
         WindowObject* w = window_of(car(l));
         forget_opened_root(w);
-        if (w->hwnd) RemovePropA(w->hwnd, WINDOW_PROPERTY);
+        if (w->hwnd) detach_window_object(w->hwnd);
         w->parent = w->first_child = w->next_sibling = w->system_window = nullptr;
         w->hwnd = nullptr;
     }
