@@ -72,9 +72,9 @@ OsFile* os_file_open(const char* path, bool write, bool create) {
     return file;
 }
 
-OsFile* os_file_create_new(const char* path) {
-    HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+OsFile* os_file_create_new(const char* path, bool deletable) {
+    DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | (deletable ? FILE_SHARE_DELETE : 0);
+    HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, share, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         note_platform_failure();
         return nullptr;
@@ -83,6 +83,21 @@ OsFile* os_file_create_new(const char* path) {
     if (!file) {
         CloseHandle(h);
         DeleteFileA(path);
+        errno = ENOMEM;
+    }
+    return file;
+}
+
+OsFile* os_file_hold(const char* path) {
+    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        note_platform_failure();
+        return nullptr;
+    }
+    OsFile* file = new (std::nothrow) OsFile{h, 0};
+    if (!file) {
+        CloseHandle(h);
         errno = ENOMEM;
     }
     return file;

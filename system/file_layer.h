@@ -19,7 +19,13 @@ struct OsFile {
 // file must exist. Asking to write on a CD-ROM drive answers none.
 OsFile* os_file_open(const char* path, bool write, bool create);
 // A new file, for reading and writing; none when the path exists (EEXIST).
-OsFile* os_file_create_new(const char* path);
+// A deletable one may be deleted by its name while it is open (it goes when
+// its last handle closes).
+OsFile* os_file_create_new(const char* path, bool deletable = false);
+// Opens an existing file for reading, sharing reading, writing and deleting:
+// while it is open nobody can open the file exclusively, and its name still
+// names this file (a deletion by the name waits for the last handle).
+OsFile* os_file_hold(const char* path);
 bool os_file_exists(const char* path);  // an existing file, not a directory
 bool os_dir_exists(const char* path);
 int os_file_delete(const char* path);   // 0, or the run-time error number

@@ -163,25 +163,30 @@ int16_t OpenResFile(const uint8_t* counted_path) {
     return opened.refnum;
 }
 
-void CreateResFile(const char* path, ResType creator, ResType type) {
+OsFile* create_res_file_held(const char* path, ResType creator, ResType type) {
     res_error = noErr;
     if (os_file_exists(path) || os_dir_exists(path)) {
         res_error = dupFNErr;
-        return;
+        return nullptr;
     }
-    OsFile* file = os_file_create_new(path);
+    OsFile* file = os_file_create_new(path, true);
     if (!file) {
         res_error = create_failure_code(errno);
-        return;
+        return nullptr;
     }
     uint8_t bytes[EMPTY_FILE_SIZE];
     build_empty_resource_file(bytes, path, type, creator);
-    bool written = os_file_write(file, bytes, EMPTY_FILE_SIZE) == EMPTY_FILE_SIZE;
-    os_file_close(file);
-    if (!written) {
-        DeleteFileA(path);  // a half-made file would block the next try
+    if (os_file_write(file, bytes, EMPTY_FILE_SIZE) != EMPTY_FILE_SIZE) {
+        DeleteFileA(path);  // a half-made file would block the next try; it goes as it closes
+        os_file_close(file);
         res_error = ioErr;
+        return nullptr;
     }
+    return file;
+}
+
+void CreateResFile(const char* path, ResType creator, ResType type) {
+    if (OsFile* file = create_res_file_held(path, creator, type)) os_file_close(file);
 }
 
 void CloseResFile(int16_t refnum) {

@@ -28,6 +28,10 @@ int16_t ResError();
 // reference number and leaves the current file alone.
 int16_t OpenResFile(const uint8_t* path);
 void CreateResFile(const char* path, ResType creator, ResType type);  // C path; does not open it
+// As CreateResFile, but answers the new file still open (deletable, see
+// os_file_create_new), or none with ResError saying why: while the caller
+// holds it nobody can open it exclusively, yet OpenResFile can open it.
+OsFile* create_res_file_held(const char* path, ResType creator, ResType type);
 void CloseResFile(int16_t refnum);   // writes it back first; closes even when that fails
 void UpdateResFile(int16_t refnum);  // all or nothing: a failure keeps the file and the changes
 void UseResFile(int16_t refnum);     // 0: no current file

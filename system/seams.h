@@ -30,6 +30,11 @@ extern bool (*open_file_dialog)(void* open_file_name);
 extern bool (*save_file_dialog)(void* open_file_name);
 extern bool (*folder_dialog)(void* browse_info, char* path);
 
+// Called once a temporary file is made, just before its maker answers it
+// (by default nothing): a test runs another program's start there, which
+// deletes the temporary files nobody holds open.
+extern void (*temp_file_made)(const char* path);
+
 // Services of the layers above.
 
 // The native window handle (HWND) of the system window of the window object

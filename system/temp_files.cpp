@@ -13,6 +13,7 @@
 #include "system/mac_errors.h"
 #include "system/pathnames.h"
 #include "system/resource_manager.h"
+#include "system/seams.h"
 
 namespace tolvar {
 
@@ -34,8 +35,9 @@ void hide(const char* path) {
 
 // Makes a temporary file under the first number free. A number is taken by
 // creating its file, never by testing first, so that two programs cannot
-// both take one and the second empty the first's file.
-std::string create_temp_file(ResType creator, ResType type, bool resource_file) {
+// both take one and the second empty the first's file. With hold, a
+// resource file is answered still open there.
+std::string create_temp_file(ResType creator, ResType type, bool resource_file, OsFile** hold = nullptr) {
     std::string dir = temp_directory();
     if (dir.empty()) return "";
     // A name refused access is being deleted by another program (or held
@@ -47,14 +49,20 @@ std::string create_temp_file(ResType creator, ResType type, bool resource_file) 
         std::string path = dir + name;
         bool denied;
         if (resource_file) {
-            CreateResFile(path.c_str(), creator, type);
-            if (ResError() == noErr) return path;
+            OsFile* file = create_res_file_held(path.c_str(), creator, type);
+            if (file) {
+                if (hold) *hold = file;
+                else os_file_close(file);
+                seam::temp_file_made(path.c_str());
+                return path;
+            }
             if (ResError() == dupFNErr) continue;
             denied = ResError() == wPrErr;
         } else {
             OsFile* file = os_file_create_new(path.c_str());
             if (file) {
                 os_file_close(file);
+                seam::temp_file_made(path.c_str());
                 return path;
             }
             if (errno == EEXIST) continue;
@@ -94,6 +102,13 @@ Value create_file_or_temp(Value pathname, ResType creator, ResType type, bool re
     }
     if (!visible) hide(path.c_str());
     return pathname;
+}
+
+std::string create_held_temp_res_file(ResType creator, ResType type, OsFile*& hold) {
+    hold = nullptr;
+    std::string path = create_temp_file(creator, type, true, &hold);
+    if (!path.empty()) hide(path.c_str());
+    return path;
 }
 
 void delete_stale_temp_files() {

@@ -3,7 +3,10 @@
 // earlier runs left behind.
 #pragma once
 
+#include <string>
+
 #include "core/value.h"
+#include "system/file_layer.h"
 #include "system/resource_format.h"
 
 namespace tolvar {
@@ -14,6 +17,11 @@ namespace tolvar {
 // or nil on failure when quiet (otherwise the failure raises).
 Value create_file_or_temp(Value pathname, ResType creator, ResType type, bool resource_file, bool visible,
                           bool quiet);
+// A new hidden temporary resource file of that type and creator, held: it
+// stays open (hold) from its creation until the caller closes hold, so that
+// no other program's start takes it for a stale one before the caller has
+// opened it. "" with no hold, ResError saying why, when none can be made.
+std::string create_held_temp_res_file(ResType creator, ResType type, OsFile*& hold);
 // Deletes every temporary file of this program that nobody holds open.
 void delete_stale_temp_files();
 

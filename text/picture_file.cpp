@@ -1,9 +1,9 @@
 #include "text/picture_file.h"
 
 #include <cstring>
+#include <string>
 
 #include "core/errors.h"
-#include "core/rooted_value.h"
 #include "graphics/pict/draw_picture.h"
 #include "system/file_errors.h"
 #include "system/file_layer.h"
@@ -36,28 +36,28 @@ PictureFileCurrent::~PictureFileCurrent() {
 
 void open_picture_file() {
     if (picture_file_ref >= 0) return;
-    // Another program starting may take a temporary file nobody holds
-    // open for a stale one and delete it before it is opened: a few tries.
-    RootedValue path(nil);
-    int16_t error = noErr;
-    for (int attempt = 0; attempt < 3 && picture_file_ref < 0; ++attempt) {
-        path = create_file_or_temp(nil, 0, TEMP_TYPE, true, false, true);
-        if (path == nil) continue;
-        const char* os_path = pathname_to_os_path(path);
-        std::strncpy(picture_file_path, os_path, sizeof picture_file_path - 1);
-        picture_file_path[sizeof picture_file_path - 1] = 0;
-        int16_t saved = CurResFile();
-        int16_t ref = OpenResFile(c_string_to_pascal(picture_file_path));
-        error = ResError();
-        UseResFile(saved);
-        if (ref != -1) {
-            picture_file_ref = ref;
-            return;
-        }
-        os_file_delete(picture_file_path);
-        picture_file_path[0] = 0;
+    // Another program starting deletes the temporary files nobody holds
+    // open: the new file is held from its creation until the resource
+    // manager has it open, and it is deleted, when it cannot be opened,
+    // while it is still held (its name might name another program's file
+    // after).
+    OsFile* hold = nullptr;
+    std::string path = create_held_temp_res_file(0, TEMP_TYPE, hold);
+    if (path.empty()) raise_mac_file_error(nil, ResError() != noErr ? ResError() : int16_t(ioErr));
+    std::strncpy(picture_file_path, path.c_str(), sizeof picture_file_path - 1);
+    picture_file_path[sizeof picture_file_path - 1] = 0;
+    int16_t saved = CurResFile();
+    int16_t ref = OpenResFile(c_string_to_pascal(picture_file_path));
+    int16_t error = ResError();
+    UseResFile(saved);
+    if (ref == -1) os_file_delete(picture_file_path);
+    os_file_close(hold);
+    if (ref != -1) {
+        picture_file_ref = ref;
+        return;
     }
-    raise_mac_file_error(path, error != noErr ? error : int16_t(ioErr));
+    picture_file_path[0] = 0;
+    raise_mac_file_error(os_path_to_pathname(path.c_str()), error != noErr ? error : int16_t(ioErr));
 }
 
 int16_t store_picture(Handle picture, int16_t& width, int16_t& height) {
@@ -109,9 +109,13 @@ void remove_stored_picture(int16_t id) {
 
 void close_picture_file() {
     if (picture_file_ref < 0) return;
+    // Held from before its close to its deletion, so that the name deleted
+    // is still this file's.
+    OsFile* hold = picture_file_path[0] ? os_file_hold(picture_file_path) : nullptr;
     CloseResFile(picture_file_ref);
     picture_file_ref = -1;
     if (picture_file_path[0]) os_file_delete(picture_file_path);
+    if (hold) os_file_close(hold);
     picture_file_path[0] = 0;
 }
 

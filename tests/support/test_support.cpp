@@ -113,7 +113,7 @@ static void check_error(int32_t code, const Value* culprit, const std::function<
     } catch (const thrower&) {
     }
     ASSERT_EQ(error_count, before + 1) << "a throw that was no error";
-    EXPECT_EQ(last_error.code, code);
+    EXPECT_EQ(last_error.code, code) << error_report;
     if (culprit) {
         EXPECT_EQ(last_error.culprit, *culprit) << std::hex << "culprit 0x" << last_error.culprit;
     }

@@ -2,12 +2,16 @@
 // picture file the texts share.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <cstring>
 
 #include "core/handles.h"
 #include "core/rooted_value.h"
 #include "system/file_layer.h"
 #include "system/resource_manager.h"
+#include "system/seams.h"
+#include "system/temp_files.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/text/text_fixture.h"
 #include "text/line_geometry.h"
@@ -207,6 +211,33 @@ TEST_F(Tables, AClosedPictureFileTouchesNoOtherFile) {
     EXPECT_EQ(CurResFile(), ref);
     EXPECT_TRUE(Get1Resource(make_res_type("PICT"), id));
     CloseResFile(ref);
+    DisposeHandle(picture);
+}
+
+// Another program starting deletes every temporary file nobody holds open;
+// one that starts just as the picture file is made finds it held and leaves
+// it. Closed, the file is deleted.
+TEST_F(Tables, AProgramStartingAsThePictureFileIsMadeLeavesIt) {
+    ScratchDir dir;
+    struct TempDirectory {
+        char saved[MAX_PATH] = {};
+        explicit TempDirectory(const std::string& path) {
+            GetEnvironmentVariableA("TMP", saved, sizeof saved);
+            SetEnvironmentVariableA("TMP", (path + "\\").c_str());
+        }
+        ~TempDirectory() { SetEnvironmentVariableA("TMP", saved[0] ? saved : nullptr); }
+    } temp(dir.path());
+    seam::SeamGuard<void (*)(const char*)> another_start{seam::temp_file_made,
+                                                         [](const char*) { delete_stale_temp_files(); }};
+    set_text(*t, "\t");
+    Handle picture = make_picture(10, 10, 0, 0, 0);
+    int32_t k = text_add_picture(*t, picture, 0, 1, VALIGN_TOP);
+    ASSERT_GE(k, 0);
+    std::string path = dir.file("tolvar1.tmp");
+    EXPECT_TRUE(os_file_exists(path.c_str()));
+    EXPECT_TRUE(stored_picture_equals(t->pictures[k].resource_id, picture));
+    close_picture_file();
+    EXPECT_FALSE(os_file_exists(path.c_str()));
     DisposeHandle(picture);
 }
 
