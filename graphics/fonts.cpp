@@ -105,13 +105,16 @@ KeptFont* kept_font_of(HFONT font) {
 // else one made for this select alone.
 HFONT use_font(const LOGFONTA& description) {
     KeptFont* place = nullptr;
+    HGDIOBJ in_dc = current_port.dc ? GetCurrentObject(current_port.dc, OBJ_FONT) : nullptr;
     for (KeptFont& k : kept_fonts) {
+        bool held = k.font == in_dc;
         if (k.font && same_description(k.description, description)) {
             ++k.in_use;
             k.last_selected = ++selects_made;
             return k.font;
         }
-        if (k.in_use == 0 && (!place || !k.font || (place->font && k.last_selected < place->last_selected))) place = &k;
+        if (k.in_use || (k.font && held)) continue;
+        if (!place || !k.font || (place->font && k.last_selected < place->last_selected)) place = &k;
     }
     HFONT made = CreateFontIndirectA(&description);
     if (!place || !made) return made;
@@ -151,10 +154,14 @@ void delete_kept_fonts() {
     }
 }
 
-PortFont::PortFont(GraphicObject* port, const FontRecord& record)
-    : port_(port), previous_(select_port_font(port, current_port.dc, record)) {}
+PortFont::PortFont(GraphicObject* port, const FontRecord& record, HandOver how)
+    : port_(port), previous_(select_port_font(port, current_port.dc, record)), how_(how) {}
 
-PortFont::~PortFont() { restore_port_font(port_, current_port.dc, previous_); }
+// A font made for this select alone is never left in the DC: it is deleted.
+PortFont::~PortFont() {
+    bool leave = how_ == HandOver::lazy && port_->font && kept_font_of(port_->font);
+    restore_port_font(port_, leave ? nullptr : current_port.dc, previous_);
+}
 
 int16_t line_height_in_dc(HDC dc) {
     TEXTMETRICA metrics{};

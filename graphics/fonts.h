@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "core/value.h"
+#include "graphics/current_port.h"
 
 namespace tolvar {
 
@@ -62,7 +63,8 @@ inline void set_style_bits(int16_t& word, int16_t bits, int16_t mask) {
 LOGFONTA logfont_from_font_record(const FontRecord& record);
 
 // The fonts kept for the records: never more than this many, and one in
-// use (selected by a port and not restored) is never replaced.
+// use (selected by a port and not restored) or held by the current port's
+// DC is never replaced.
 constexpr int KEPT_FONTS = 16;
 
 // Makes the Windows font of the record the port's current font and selects
@@ -79,10 +81,11 @@ void delete_kept_fonts();
 
 // A select and its restore on the current port's DC for the life of a
 // scope: the restore takes the DC the port has then, so it is sound on
-// every exit.
+// every exit. A lazy one (a walk's paint, current_port.h) leaves the font
+// in the DC for the walk's next port.
 class PortFont {
 public:
-    PortFont(GraphicObject* port, const FontRecord& record);
+    PortFont(GraphicObject* port, const FontRecord& record, HandOver how = HandOver::exact);
     ~PortFont();
     PortFont(const PortFont&) = delete;
     PortFont& operator=(const PortFont&) = delete;
@@ -90,6 +93,7 @@ public:
 private:
     GraphicObject* port_;
     HFONT previous_;
+    HandOver how_;
 };
 
 // The metrics of the font selected in the DC (tmHeight, tmAscent), cut to
