@@ -7,9 +7,11 @@
 The movie is 5 s of ffmpeg's test pattern at 640 x 480 and 30 frames a
 second, in the Animation format ('rle ') at 16 bits, a sync sample every
 30 frames, made by Debian's ffmpeg (installed by tools/install-deps.sh).
-The timing is ffmpeg -benchmark decoding every frame to nothing: the best
-of N runs of its real time, as frames a second, beside movie_bench's
-frames decoded and drawn a second.
+The timings are ffmpeg -benchmark decoding every frame to nothing, and
+decoding them and encoding them again with ffmpeg's own Animation encoder
+at 16 bits (a key frame every 30): the best of N runs of the real time;
+the encoding's frames a second are those of the second run less the first,
+beside movie_bench's frames compressed a second.
 """
 import os
 import re
@@ -34,8 +36,13 @@ def make(build):
                             "-g", "30", path])
 
 
+build_dir = "build"
+
+
 def main():
+    global build_dir
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    build_dir = build
     if not shutil.which("ffmpeg"):
         print("ffmpeg is missing: tools/install-deps.sh installs it")
         return 1
@@ -44,20 +51,31 @@ def main():
     runs = int(sys.argv[sys.argv.index("--runs") + 1]) if "--runs" in sys.argv else 5
     if make(build) != 0:
         return 1
-    best = None
-    for _ in range(runs):
-        out = subprocess.run(["ffmpeg", "-benchmark", "-nostdin", "-hide_banner", "-i", movie_path(build),
-                              "-f", "null", "-"], capture_output=True, text=True).stderr
-        match = re.search(r"rtime=([0-9.]+)s", out)
-        if match:
-            t = float(match.group(1))
-            best = t if best is None or t < best else best
-    if not best:
+    best = best_time(runs, [])
+    encoding = best_time(runs, ["-c:v", "qtrle", "-pix_fmt", "rgb555be", "-g", "30"])
+    if not best or not encoding:
         print("ffmpeg -benchmark gave no time")
         return 1
     print("%-44s %8.1f frames/s  %6.2f ms a frame" % ("ffmpeg decoding the same file", FRAMES / best,
                                                      1000 * best / FRAMES))
+    encode = max(encoding - best, 1e-6)
+    print("%-44s %8.1f frames/s  %6.2f ms a frame" % ("ffmpeg's Animation encoder on its frames", FRAMES / encode,
+                                                     1000 * encode / FRAMES))
     return 0
+
+
+def best_time(runs, output_options):
+    """The best real time of ffmpeg -benchmark reading the movie and
+    writing its frames to nothing with the options."""
+    best = None
+    for _ in range(runs):
+        out = subprocess.run(["ffmpeg", "-benchmark", "-nostdin", "-hide_banner", "-i", movie_path(build_dir)] +
+                             output_options + ["-f", "null", "-"], capture_output=True, text=True).stderr
+        match = re.search(r"rtime=([0-9.]+)s", out)
+        if match:
+            t = float(match.group(1))
+            best = t if best is None or t < best else best
+    return best
 
 
 if __name__ == "__main__":

@@ -3,8 +3,10 @@
 // time of a keystroke (typing, backspace, forward delete) at the start, in
 // the middle and at the end, beside the same keystrokes sent to the
 // platform's rich edit control holding the same characters; the time of
-// wrapping the whole text again; and one paint of the text's own view
-// beside the same TextOutA calls made directly.
+// wrapping the whole text again; one paint of the text's own view beside
+// the same TextOutA calls made directly; and, for the styled text at a
+// quarter and at all of its size, writing its style resource, applying it
+// to the same characters, and pasting the styled text.
 #include <windows.h>
 #include <richedit.h>
 
@@ -27,7 +29,9 @@
 #include "text/rewrapping.h"
 #include "text/style_runs.h"
 #include "text/style_tables.h"
+#include "text/style_resource.h"
 #include "text/text_buffer.h"
+#include "text/text_clipboard.h"
 #include "text/text_editing.h"
 #include "text/text_object.h"
 #include "text/text_selection.h"
@@ -117,8 +121,11 @@ std::string one_paragraph_text() {
     return s;
 }
 
-// A run every few words, in three styles and two colours.
+// A run every few words: one starts at the first word boundary 18
+// characters or more after the last (about 50,000 in a megabyte), in
+// three styles and two colours.
 void add_runs(TextObject& t) {
+    constexpr int32_t GAP = 18;
     int32_t styles[3];
     const FontRecord base = t.styles[0].font;
     for (int i = 0; i < 3; ++i) {
@@ -129,12 +136,13 @@ void add_runs(TextObject& t) {
         StyleEntry& e = t.styles[styles[i]];
         e.font = f;
         text_style_metrics(t, e);
+        // Held until the runs take it, so that the next new slot is another.
+        e.refcount += 1;
     }
     std::vector<int32_t> starts{0};
-    int spaces = 0;
     for (int32_t i = 0; i < t.length; ++i) {
         uint8_t c = text_byte(t, i);
-        if ((c == ' ' || c == '\r') && ++spaces % 4 == 0 && i + 1 < t.length) starts.push_back(i + 1);
+        if ((c == ' ' || c == '\r') && i + 1 - starts.back() >= GAP && i + 1 < t.length) starts.push_back(i + 1);
     }
     int32_t n = static_cast<int32_t>(starts.size());
     text_delete_runs(t, 0, t.run_count);
@@ -143,6 +151,7 @@ void add_runs(TextObject& t) {
         RGBColor colour{static_cast<uint16_t>(r % 5 == 0 ? 40000 : 0), 0, static_cast<uint16_t>(r % 7 == 0 ? 40000 : 0)};
         text_fill_run(t, r, starts[r], styles[r % 3], 0, colour);
     }
+    for (int32_t style : styles) t.styles[style].refcount -= 1;
     t.run_count = n;
     t.runs[n] = StyleRun{t.length, -1, -1, RGBColor{0, 0, 0}};
     text_set_selection(t, 0, 0);
@@ -366,6 +375,68 @@ void measure(const char* what, const std::string& text, const std::vector<int32_
     set_focus_window(nullptr);
 }
 
+// A styled text of the characters with a run every few words (about
+// 50,000 in a megabyte) and its pictures.
+void make_styled(TextObject& t, const std::string& text, const std::vector<int32_t>& pictures) {
+    text_set_text(t, reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(text.size()));
+    add_runs(t);
+    Handle picture = small_picture();
+    for (int32_t at : pictures) {
+        if (at < t.length) text_add_picture(t, picture, at, at + 1, VALIGN_TOP);
+    }
+    DisposeHandle(picture);
+    text_forget_caches(t);
+    text_rewrap(t, 0);
+}
+
+// The style resource of the whole text written (get-style-res), applied
+// to the same characters unstyled and the text laid out again
+// (set-style-res), and the styled text pasted into an empty text from the
+// clipboard; at a quarter of the text and at all of it, to show each
+// grows with the text alone. The best of three rounds of each.
+void measure_exchange(const std::string& whole, const std::vector<int32_t>& pictures) {
+    TextObject& t = *bench_text();
+    std::printf("style resource and paste:\n");
+    for (size_t size : {whole.size() / 4, whole.size()}) {
+        std::string text = whole.substr(0, size);
+        double write_ms = 1e9, read_ms = 1e9, paste_ms = 1e9;
+        int32_t runs = 0, shown = 0;
+        uint32_t resource_size = 0;
+        bool same = true;
+        for (int round = 0; round < 3; ++round) {
+            make_styled(t, text, pictures);
+            runs = t.run_count;
+            shown = t.picture_count;
+            double start = bench::now_ms();
+            Handle resource = text_write_style_res(t, 0, t.length, true);
+            write_ms = std::min(write_ms, bench::now_ms() - start);
+            resource_size = static_cast<uint32_t>(GetHandleSize(resource));
+
+            text_set_text(t, reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(text.size()));
+            start = bench::now_ms();
+            set_style_res(t, resource, 0, t.length);
+            text_forget_caches(t);
+            text_rewrap(t, 0);
+            read_ms = std::min(read_ms, bench::now_ms() - start);
+            same = same && t.run_count == runs && t.picture_count == shown;
+            DisposeHandle(resource);
+
+            text_set_selection(t, 0, t.length);
+            bool copied = text_copy_selection(t, true, true);
+            text_set_text(t, nullptr, 0);
+            start = bench::now_ms();
+            bool pasted = copied && text_paste_clipboard(t, true);
+            paste_ms = std::min(paste_ms, bench::now_ms() - start);
+            text_end_edit_run(t);
+            same = same && pasted && t.length == static_cast<int32_t>(text.size()) && t.run_count == runs;
+        }
+        std::printf("  %7zu characters, %6d runs, %3d pictures (resource of %u bytes):\n"
+                    "    get-style-res %7.1f ms   set-style-res %7.1f ms   paste %7.1f ms%s\n",
+                    text.size(), runs, shown, resource_size, write_ms, read_ms, paste_ms,
+                    same ? "" : "   (the text read back differs)");
+    }
+}
+
 }  // namespace
 
 int main() {
@@ -375,6 +446,7 @@ int main() {
         std::vector<int32_t> pictures;
         std::string styled = paragraphs_text(pictures);
         measure("styled text of short paragraphs", styled, pictures, true);
+        measure_exchange(styled, pictures);
         measure("one paragraph", one_paragraph_text(), {}, false);
         close_picture_file();
     });

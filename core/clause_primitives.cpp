@@ -64,6 +64,7 @@ static Value s_free_p(Value forms) {
 }
 
 void prolog_module_init() {
+    reset_clause_cells();
     sym_cut = define_global("cut", no_value);
     sym_clause = define_global("clause", no_value);
     define_global("new-clause", no_value);

@@ -229,12 +229,14 @@ Handle adopt_global_handle(void* global_block) {
 
 Handle HandToHand(Handle h) {
     uint32_t size = static_cast<uint32_t>(GetHandleSize(h));
-    Handle copy = NewHandle(size);
-    if (copy == 0 || size == 0 || handle_is_empty(h)) return copy;
+    if (size == 0 || handle_is_empty(h)) return NewHandle(0);
+    // Locked, a purgeable source is not purged to make room for its copy.
     uint8_t* from = HLock(h);
-    uint8_t* to = HLock(copy);
-    std::memcpy(to, from, size);
-    HUnlock(copy);
+    Handle copy = NewHandle(size);
+    if (copy) {
+        std::memcpy(HLock(copy), from, size);
+        HUnlock(copy);
+    }
     HUnlock(h);
     return copy;
 }

@@ -12,11 +12,13 @@
 // dereferenced term, and two variables ending at one slot are not bound);
 // no live slot keeps a Molecule over a frame that has ended (every exit out
 // of a clause try undoes its trail records, and a successful solve replaces
-// the Molecules it leaves in older slots by their instantiated terms).
+// the Molecules it leaves in older slots by their instantiated terms); no
+// live slot keeps a cell of a clause try that has ended (core/clause_cells.h).
 #pragma once
 
 #include <cstdint>
 
+#include "core/clause_cells.h"
 #include "core/errors.h"
 #include "core/frames.h"
 #include "core/function_header.h"
@@ -32,6 +34,21 @@ struct CutClass {};
 inline bool is_variable(Value v) { return tag_of(v) == T_VARIABLE; }
 inline bool is_molecule(Value v) { return tag_of(v) == T_MOLECULE; }
 
+// The cell of a value of a known tag, found without masking the tag off:
+// a value carries no flag bits, so its word less the tag is its payload.
+template <uint32_t TAG>
+[[gnu::always_inline]] inline Cell* tagged_cell(Value v) {
+    return reinterpret_cast<Cell*>(cell_base + (v - (TAG << TAG_SHIFT)));
+}
+// car and cdr of a pair, a variable's lexical address, a Molecule's parts.
+[[gnu::always_inline]] inline Value pair_car(Value pair) { return tagged_cell<T_LIST>(pair)->word0 & ~WORD0_FLAGS; }
+[[gnu::always_inline]] inline Value pair_cdr(Value pair) { return tagged_cell<T_LIST>(pair)->word1; }
+[[gnu::always_inline]] inline uint32_t variable_address(Value variable) {
+    return payload_of(tagged_cell<T_VARIABLE>(variable)->word0);
+}
+[[gnu::always_inline]] inline Value molecule_term(Value m) { return tagged_cell<T_MOLECULE>(m)->word0 & ~WORD0_FLAGS; }
+[[gnu::always_inline]] inline Value molecule_env(Value m) { return tagged_cell<T_MOLECULE>(m)->word1; }
+
 // Tags whose different words are never equal?.
 inline bool is_immediate(Value v) {
     uint32_t tag = tag_of(v);
@@ -41,7 +58,9 @@ inline bool is_immediate(Value v) {
 inline Value make_environment(FunctionFrame* frame) {
     return make_box(T_LONG, RAW_WORD_HEADER | frame->serial, reinterpret_cast<uint32_t>(frame));
 }
-inline FunctionFrame* environment_frame(Value env) { return reinterpret_cast<FunctionFrame*>(cell_data_word(env)); }
+inline FunctionFrame* environment_frame(Value env) {
+    return reinterpret_cast<FunctionFrame*>(tagged_cell<T_LONG>(env)->word1);
+}
 
 inline Value make_molecule(Value term, Value env) { return make_value(T_MOLECULE, payload_of(cons(term, env))); }
 
@@ -98,6 +117,7 @@ public:
     }
     uint32_t hops() const { return hops_; }
     void rewind(uint32_t hops) { hops_ = hops; }
+    uint32_t limit() const { return limit_; }
 
 private:
     uint32_t hops_ = 0;
@@ -114,7 +134,9 @@ struct ClauseEnvironment {
     Value* box;  // the lisp-stack word that keeps the box once made, nil before
 
     Value value() {
-        if (*box == nil) *box = make_environment(frame);
+        if (*box == nil) {
+            *box = make_clause_cell(T_LONG, RAW_WORD_HEADER | frame->serial, reinterpret_cast<uint32_t>(frame));
+        }
         return *box;
     }
 };
@@ -146,38 +168,5 @@ inline Value* dereference(Value& term, Value& env, BindingPath& path, const Clau
     }
     return nullptr;
 }
-
-// The first of a goal's arguments as the clauses tried for the goal meet
-// it, dereferenced once, when a clause first needs it: a failed try undoes
-// its bindings, so every try meets the same term.
-class FirstArgument {
-public:
-    FirstArgument(Value goal_arguments, Value goal_env) : arguments_(goal_arguments), env_(goal_env) {}
-
-    // False when unifying the clause's head arguments with the goal's would
-    // fail at the first arguments before binding anything: an atomic term
-    // of the head against a list, or against an atomic term of another
-    // word that cannot be equal? to it.
-    bool may_unify(Value clause_arguments) {
-        if (!is_pair(clause_arguments)) return true;
-        Value a = car(clause_arguments);
-        if (is_variable(a) || is_pair(a)) return true;
-        if (term_ == 0) dereference_term();
-        if (term_ == no_value || a == term_) return true;
-        return !is_pair(term_) && !(is_immediate(a) && is_immediate(term_));
-    }
-
-private:
-    void dereference_term() {
-        term_ = no_value;
-        if (!is_pair(arguments_)) return;
-        Value term = car(arguments_), env = env_;
-        BindingPath path;
-        if (!dereference(term, env, path, nullptr)) term_ = term;
-    }
-
-    Value arguments_, env_;
-    Value term_ = 0;  // 0 until dereferenced; no_value when unbound
-};
 
 }  // namespace tolvar

@@ -28,7 +28,7 @@ struct Record {
 };
 static_assert(sizeof(Record) == 3 * sizeof(Value));
 
-const Record* push_record(Value goals, Value env, const Record* next) {
+[[gnu::always_inline]] inline const Record* push_record(Value goals, Value env, const Record* next) {
     reserve_lisp_stack(3);
     Value* r = lisp_stack_top;
     r[0] = goals;
@@ -64,15 +64,15 @@ struct Solve {
 Solve* current_solve = nullptr;
 
 // Clause layout: (slot count (name . head arguments) . body).
-uint32_t clause_slots(Value clause) { return payload_of(car(clause)); }
-Value clause_sides(Value clause) { return cdr(clause); }
-Value clause_arguments(Value clause) { return cdr(car(cdr(clause))); }
-Value clause_body(Value clause) { return cdr(cdr(clause)); }
+uint32_t clause_slots(Value clause) { return payload_of(pair_car(clause)); }
+Value clause_sides(Value clause) { return pair_cdr(clause); }
+Value clause_arguments(Value clause) { return pair_cdr(pair_car(pair_cdr(clause))); }
+Value clause_body(Value clause) { return pair_cdr(pair_cdr(clause)); }
 Value clauses_of(Value predicate) { return make_value(T_LIST, payload_of(predicate)); }
 
-Value predicate_named(Value head) {
+[[gnu::always_inline]] inline Value predicate_named(Value head) {
     if (is_symbol(head)) {
-        Value v = symbol_value(head);
+        Value v = self == no_current_object ? symbol_global_value(head) : symbol_value(head);
         return tag_of(v) == T_PREDICATE ? v : nil;
     }
     return tag_of(head) == T_PREDICATE ? head : nil;
@@ -88,19 +88,22 @@ bool is_literal(Value v) {
 }
 
 bool needs_evaluation(Value arguments) {
-    for (; is_pair(arguments); arguments = cdr(arguments)) {
-        Value a = car(arguments);
+    for (; is_pair(arguments); arguments = pair_cdr(arguments)) {
+        Value a = pair_car(arguments);
         if (!is_variable(a) && !is_literal(a)) return true;
     }
     return !is_variable(arguments) && !is_literal(arguments);
 }
 
 bool solve(const Record* r);
+bool solve_goals(Value goals, Value env, const Record* next);
 
 // The answer: the template's variables bound to structured terms take the
 // instantiated terms; so does every slot older than the query that it bound
 // to a term of a younger frame, while that frame still exists (a younger
-// frame's slots lie above an older one's on the lisp stack).
+// frame's slots lie above an older one's on the lisp stack). One it bound to
+// a term of an older frame keeps the Molecule, in a cell of its own: the
+// cells of the clause tries are taken back as their frames end.
 void settle_answer(const Record* r) {
     instantiate_variables_of(r->goals, r->env);
     Solve* s = current_solve;
@@ -110,14 +113,18 @@ void settle_answer(const Record* r) {
         if (slot >= s->lisp_floor || !is_molecule(v)) continue;
         FunctionFrame* f = environment_frame(cdr(v));
         if (f && f->slot_base > slot) *slot = prolog_instantiate(car(v), cdr(v));
+        else *slot = make_molecule(car(v), cdr(v));
     }
 }
 
-// Inline: a clause try's frame lies in the native frame of the solve that
-// makes it, so that each goal of the search costs one native frame.
+// Inline: a clause try's frame lies in the native frame of the
+// solve_goals that makes it, so that each goal of the search costs one
+// native frame. With first, the goal's first argument followed (both sides
+// are lists of arguments).
 [[gnu::always_inline]] inline bool try_clause(uint32_t slots, Value clause_side, Value body, Value goal_side, Value goal_env,
-                                              const Record* next) {
+                                              const Record* next, FirstArgument* first = nullptr) {
     check_native_stack();
+    ClauseCellsMark cells;
     SolverFrame frame;
     Value* box = lisp_stack_top;
     push_locals(slots + 1);
@@ -125,8 +132,10 @@ void settle_answer(const Record* r) {
     frame.slot_base = box + 1;
     frame.link();
     ClauseEnvironment clause{&frame, box};
-    bool ok = prolog_unify(clause_side, CLAUSE_ENVIRONMENT, goal_side, goal_env, &clause);
-    if (ok) ok = solve(is_pair(body) ? push_record(body, clause.value(), next) : next);
+    bool ok = first && is_pair(clause_side) && is_pair(goal_side)
+                  ? prolog_unify_head(clause_side, goal_side, goal_env, clause, first->followed())
+                  : prolog_unify(clause_side, CLAUSE_ENVIRONMENT, goal_side, goal_env, &clause);
+    if (ok) ok = is_pair(body) ? solve_goals(body, clause.value(), next) : solve(next);
     frame.committed = ok;
     return ok;
 }
@@ -138,18 +147,18 @@ Value goal_arguments(Value forms, Value env) {
     return prolog_eval_args(forms);
 }
 
-bool solve_predicate(Value predicate, Value forms, Value env, const Record* next) {
+[[gnu::always_inline]] inline bool solve_predicate(Value predicate, Value forms, Value env, const Record* next) {
     Value arguments = goal_arguments(forms, env);
     push_checked(arguments);
     // A clause whose first argument cannot match is passed over before its
     // frame is built.
     FirstArgument first(arguments, env);
-    for (Value c = clauses_of(predicate); is_pair(c); c = cdr(c)) {
-        Value clause = car(c);
+    for (Value c = clauses_of(predicate); is_pair(c); c = pair_cdr(c)) {
+        Value clause = pair_car(c);
         Value sides = clause_arguments(clause);
         if (!first.may_unify(sides)) continue;
         try {
-            if (try_clause(clause_slots(clause), sides, clause_body(clause), arguments, env, next)) {
+            if (try_clause(clause_slots(clause), sides, clause_body(clause), arguments, env, next, &first)) {
                 return true;
             }
         } catch (const CutClass&) {
@@ -210,12 +219,12 @@ bool solve_language_goal(Value goal, Value env, const Record* next) {
     return ok;
 }
 
-bool solve_goal(Value goal, Value env, const Record* next) {
-    Value head = form_first(goal);
+[[gnu::always_inline]] inline bool solve_goal(Value goal, Value env, const Record* next) {
+    Value head = is_pair(goal) ? pair_car(goal) : nil;
     if (head == sym_cut || goal == sym_cut) return solve_cut(next);
     if (head == sym_clause) return solve_clause_goal(goal, env, next);
     Value predicate = predicate_named(head);
-    if (predicate != nil) return solve_predicate(predicate, cdr(goal), env, next);
+    if (predicate != nil) return solve_predicate(predicate, pair_cdr(goal), env, next);
     return solve_language_goal(goal, env, next);
 }
 
@@ -224,21 +233,29 @@ bool solve_goal(Value goal, Value env, const Record* next) {
 constexpr uint32_t GOALS_PER_CLOCK_READING = 64;
 uint32_t goals_to_clock_reading = 0;
 
-bool solve(const Record* r) {
+[[gnu::always_inline]] inline void poll_now_and_then() {
     if (goals_to_clock_reading-- == 0) {
         goals_to_clock_reading = GOALS_PER_CLOCK_READING;
         event_poll();
     }
+}
+
+bool solve(const Record* r) {
     if (r->next == nil) {
+        poll_now_and_then();
         settle_answer(r);
         return true;
     }
-    const Record* next = record_at(r->next);
-    Value goals = r->goals;
+    return solve_goals(r->goals, r->env, record_at(r->next));
+}
+
+// As solve of the record (goals env . next), without making it.
+bool solve_goals(Value goals, Value env, const Record* next) {
+    poll_now_and_then();
     if (!is_pair(goals)) return solve(next);
     KeepStackTop keep;
-    if (is_pair(cdr(goals))) next = push_record(cdr(goals), r->env, next);
-    return solve_goal(car(goals), r->env, next);
+    if (is_pair(pair_cdr(goals))) next = push_record(pair_cdr(goals), env, next);
+    return solve_goal(pair_car(goals), env, next);
 }
 
 // Variables read at the top level name slots of the bottom frame, above

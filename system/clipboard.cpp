@@ -56,53 +56,7 @@ UINT reading_format(Scrap kind) {
     return 0;
 }
 
-constexpr int OPEN_ATTEMPTS = 10;
-constexpr DWORD OPEN_RETRY_MS = 20;
-
-// The clipboard opened for a window for the length of a scope. Another
-// program may hold it for a moment: the opening is retried briefly.
-class OpenClipboardScope {
-public:
-    explicit OpenClipboardScope(HWND owner) {
-        for (int attempt = 0; attempt < OPEN_ATTEMPTS; ++attempt) {
-            if (OpenClipboard(owner)) {
-                open_ = true;
-                return;
-            }
-            error_ = GetLastError();
-            Sleep(OPEN_RETRY_MS);
-        }
-    }
-    ~OpenClipboardScope() {
-        if (open_) CloseClipboard();
-    }
-    OpenClipboardScope(const OpenClipboardScope&) = delete;
-    OpenClipboardScope& operator=(const OpenClipboardScope&) = delete;
-    bool is_open() const { return open_; }
-    DWORD error() const { return error_; }
-
-private:
-    bool open_ = false;
-    DWORD error_ = 0;
-};
-
 [[noreturn]] void raise_clipboard_failure(DWORD code) { raise_error(ERR_FILE_SYSTEM, ulong_to_value(code)); }
-
-// A global block locked for the length of a scope.
-class GlobalLockScope {
-public:
-    explicit GlobalLockScope(HGLOBAL block) : block_(block), bytes_(static_cast<uint8_t*>(GlobalLock(block))) {}
-    ~GlobalLockScope() {
-        if (bytes_) GlobalUnlock(block_);
-    }
-    GlobalLockScope(const GlobalLockScope&) = delete;
-    GlobalLockScope& operator=(const GlobalLockScope&) = delete;
-    uint8_t* bytes() const { return bytes_; }
-
-private:
-    HGLOBAL block_;
-    uint8_t* bytes_;
-};
 
 // The clipboard block for the data, and the format it goes under.
 HGLOBAL make_block(Scrap kind, const uint8_t* data, uint32_t size, UINT& format) {
@@ -183,6 +137,17 @@ Value p_get_scrap(Value type) {
 Value p_scrap_available(Value type) { return truth(scrap_type_available(scrap_type_argument(type))); }
 
 }  // namespace
+
+OpenClipboardScope::OpenClipboardScope(HWND owner) {
+    for (int attempt = 0; attempt < OPEN_ATTEMPTS; ++attempt) {
+        if (OpenClipboard(owner)) {
+            open_ = true;
+            return;
+        }
+        error_ = GetLastError();
+        Sleep(OPEN_RETRY_MS);
+    }
+}
 
 Handle GetScrap(uint32_t type) {
     Scrap kind = scrap_of(type);

@@ -2,6 +2,7 @@
 // report them.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 
 namespace tolvar {
@@ -26,5 +27,13 @@ enum MacError : int16_t {
     rmvResFailed = -196,
     mapReadErr = -199,   // the map's structure is damaged
 };
+
+// The code of a file that could not be made or opened for writing, by the
+// run-time error number (errno) the file layer left.
+inline MacError create_failure_code(int error) {
+    if (error == EEXIST) return dupFNErr;
+    if (error == EACCES || error == EROFS || error == EPERM) return wPrErr;
+    return bdNamErr;
+}
 
 }  // namespace tolvar

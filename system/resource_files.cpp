@@ -171,7 +171,7 @@ void CreateResFile(const char* path, ResType creator, ResType type) {
     }
     OsFile* file = os_file_create_new(path);
     if (!file) {
-        res_error = errno == EEXIST ? dupFNErr : (errno == EACCES || errno == EROFS || errno == EPERM) ? wPrErr : bdNamErr;
+        res_error = create_failure_code(errno);
         return;
     }
     uint8_t bytes[EMPTY_FILE_SIZE];

@@ -4,6 +4,7 @@
 
 namespace tolvar {
 
-void text_objects_module_init();  // obj-device, obj-text and the symbols the text sends and reads
+void text_objects_module_init();  // obj-device, obj-text, the symbols the text sends and reads, the engine's methods
+void styled_text_module_init();   // the model's methods of obj-text and its hook selectors
 
 }  // namespace tolvar

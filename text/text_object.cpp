@@ -12,8 +12,11 @@
 #include "text/rewrapping.h"
 #include "text/text_buffer.h"
 #include "text/text_caret.h"
+#include "text/text_clipboard.h"
 #include "text/text_drawing.h"
 #include "text/text_editing.h"
+#include "text/text_mouse.h"
+#include "text/text_printing.h"
 #include "text/text_scrolling.h"
 #include "text/text_selection.h"
 #include "text/text_symbols.h"
@@ -78,6 +81,8 @@ void TextObject::destroy() {
     WindowObject::destroy();
 }
 
+Value TextObject::print_window(int16_t x, int16_t y, bool) { return text_print(*this, x, y); }
+
 void TextObject::scroll(int32_t dx, int32_t dy, bool copy) { text_scroll(*this, dx, dy, copy); }
 
 void TextObject::start_scroll() { text_hide_caret(*this); }
@@ -104,7 +109,23 @@ void TextObject::end_repaint() {
 
 void TextObject::paint() { text_paint(*this); }
 
+void TextObject::mouse_down(int16_t h, int16_t v) { text_mouse_down(*this, h, v); }
+
+void TextObject::mouse_up(int16_t h, int16_t v) { text_mouse_up(*this, h, v); }
+
+void TextObject::mouse_drag(int16_t h, int16_t v) { text_mouse_drag(*this, h, v); }
+
 void TextObject::key_down(int16_t code) { text_key_down(*this, static_cast<uint8_t>(code & 0xFF)); }
+
+void TextObject::cut() { text_cut(*this); }
+
+void TextObject::copy() { text_copy(*this); }
+
+void TextObject::paste() { text_paste(*this); }
+
+void TextObject::clear() { text_clear(*this); }
+
+void TextObject::select_all() { text_select_all(*this); }
 
 void TextObject::set_click_zone(Value zone) {
     WindowObject::set_click_zone(zone);
@@ -120,7 +141,9 @@ Value TextObject::get_selection() { return text_has_storage(*this) ? text_get_se
 TextObject* text_object_of(Value language_object) {
     ObjectCore* object = object_to_cpp_object(language_object);
     if (!object->is_text()) raise_error(ERR_TYPE, language_object);
-    return static_cast<TextObject*>(object);
+    auto* text = static_cast<TextObject*>(object);
+    if (!text_has_storage(*text)) raise_error(ERR_TYPE, language_object);
+    return text;
 }
 
 Value text_factory() { return make_native_object<TextObject>(); }

@@ -119,6 +119,8 @@ public:
     // the storage given back, then the window's destruction.
     void destroy() override;
 
+    // The text paginated on the printer (text_printing.h).
+    Value print_window(int16_t x, int16_t y, bool use_offscreen) override;
     void scroll(int32_t dx, int32_t dy, bool copy) override;
     void start_scroll() override;
     void end_scroll() override;
@@ -127,7 +129,16 @@ public:
     void begin_repaint() override;
     void end_repaint() override;
     void paint() override;
+    void mouse_down(int16_t h, int16_t v) override;
+    void mouse_up(int16_t h, int16_t v) override;
+    void mouse_drag(int16_t h, int16_t v) override;
     void key_down(int16_t code) override;
+    // The clipboard verbs (text_clipboard.h).
+    void cut() override;
+    void copy() override;
+    void paste() override;
+    void clear() override;
+    void select_all() override;
     // The window's, then the whole text wrapped again.
     void set_click_zone(Value zone) override;
     Value get_content() override;

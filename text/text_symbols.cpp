@@ -29,6 +29,8 @@ void intern_text_symbols() {
         {&TextSymbols::full_line_only_p, "full-line-only?"},
         {&TextSymbols::accept_style_p, "accept-style?"},
         {&TextSymbols::copy_color_p, "copy-color?"},
+        {&TextSymbols::fonts, "Fonts"},
+        {&TextSymbols::font_alist, "Font-Alist"},
     };
     for (const Entry& e : entries) tsym.*e.field = define_global(e.name, no_value);
 }

@@ -1,5 +1,6 @@
 // The symbols the styled text sends and reads, interned once by the text
-// objects module.
+// objects module (with no value, so that the image's own definitions
+// win); the styled text module interns its hook selectors again.
 #pragma once
 
 #include "core/value.h"
@@ -12,7 +13,7 @@ struct TextSymbols {
     // Sent to linked objects.
     Value close_linked_object, set_linked_object_position, get_linked_object_center, get_size_x, get_size_y;
     // Read.
-    Value editor_mode, edit_content, editable_p, full_line_only_p, accept_style_p, copy_color_p;
+    Value editor_mode, edit_content, editable_p, full_line_only_p, accept_style_p, copy_color_p, fonts, font_alist;
 };
 
 extern TextSymbols tsym;

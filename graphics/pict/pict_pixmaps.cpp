@@ -229,16 +229,16 @@ void set_index(uint8_t* row, int64_t x, int bits, uint32_t index) {
 // background, drawn with SRCPAINT so that what will be drawn turns white;
 // then the background pixels of the image become white, so that drawing
 // it with SRCAND leaves the destination where the background was.
-bool draw_transparent_mask(HDC dc, const Placement& p, PixMapDib& dib, uint8_t* pixels, uint32_t stride,
-                           uint32_t background_index, uint32_t white_index, COLORREF background) {
-    int64_t width = dib.header.biWidth, height = dib.header.biHeight;
-    int bits = dib.header.biBitCount;
+bool draw_transparent_mask(HDC dc, const PixMapBits& b) {
+    const BITMAPINFOHEADER& h = b.info->bmiHeader;
+    int64_t width = h.biWidth, height = h.biHeight;
+    int bits = h.biBitCount;
     uint32_t mask_stride = static_cast<uint32_t>((width + 31) / 32 * 4);
     auto* mask = static_cast<uint8_t*>(std::calloc(size_t(mask_stride) * size_t(height), 1));
     if (!mask) return false;
-    uint8_t bg[3] = {GetBValue(background), GetGValue(background), GetRValue(background)};
+    uint8_t bg[3] = {GetBValue(b.background), GetGValue(b.background), GetRValue(b.background)};
     for (int64_t y = 0; y < height; ++y) {
-        uint8_t* row = pixels + y * stride;
+        uint8_t* row = b.pixels + y * b.stride;
         uint8_t* mask_row = mask + y * mask_stride;
         for (int64_t x = 0; x < width; ++x) {
             bool is_background;
@@ -247,8 +247,8 @@ bool draw_transparent_mask(HDC dc, const Placement& p, PixMapDib& dib, uint8_t* 
                 is_background = std::memcmp(px, bg, 3) == 0;
                 if (is_background) std::memset(px, 0xFF, 3);
             } else {
-                is_background = index_at(row, x, bits) == background_index;
-                if (is_background) set_index(row, x, bits, white_index);
+                is_background = index_at(row, x, bits) == b.background_index;
+                if (is_background) set_index(row, x, bits, b.white_index);
             }
             if (!is_background) mask_row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
         }
@@ -257,12 +257,12 @@ bool draw_transparent_mask(HDC dc, const Placement& p, PixMapDib& dib, uint8_t* 
         BITMAPINFOHEADER header;
         RGBQUAD colours[2];
     } info{};
-    info.header = dib.header;
+    info.header = h;
     info.header.biBitCount = 1;
     info.header.biClrUsed = info.header.biClrImportant = 2;
     info.colours[1] = RGBQUAD{255, 255, 255, 0};
-    stretch_dib_bits_retry(dc, p.x, p.y, p.width, p.height, p.source_x,
-                           static_cast<int>(height - p.source_y - p.source_height), p.source_width, p.source_height,
+    stretch_dib_bits_retry(dc, b.x, b.y, b.width, b.height, b.source_x,
+                           static_cast<int>(height - b.source_y - b.source_height), b.source_width, b.source_height,
                            mask, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCPAINT);
     std::free(mask);
     return true;
@@ -382,17 +382,10 @@ int draw_pict_pixmap(HDC dc, PictReader& in, BitImage& image, int32_t dx, int32_
     int result = 0;
     Placement p;
     if (place(in, image, static_cast<int32_t>(rows), dx, dy, p)) {
-        int mode = image.mode % 64;
-        DWORD rop = mode == 1 ? SRCAND : mode == 3 ? NOTSRCERASE : mode == 36 ? SRCAND : SRCCOPY;
-        if (p.stretched()) SetStretchBltMode(dc, COLORONCOLOR);
-        if (mode == 36 && !draw_transparent_mask(dc, p, *dib, pixels, static_cast<uint32_t>(stride), background_index,
-                                                 white_index, background)) {
-            result = PIXMAP_NO_MEMORY;
-        } else {
-            stretch_dib_bits_retry(dc, p.x, p.y, p.width, p.height, p.source_x,
-                                   static_cast<int>(height - p.source_y - p.source_height), p.source_width,
-                                   p.source_height, pixels, reinterpret_cast<BITMAPINFO*>(dib), DIB_RGB_COLORS, rop);
-        }
+        PixMapBits bits{reinterpret_cast<const BITMAPINFO*>(dib), pixels, static_cast<uint32_t>(stride), p.source_x,
+                        p.source_y, p.source_width, p.source_height, p.x, p.y, p.width, p.height, image.mode,
+                        background, background_index, white_index};
+        result = pixmap_bits_hook ? pixmap_bits_hook(dc, bits) : draw_pixmap_bits(dc, bits);
     }
     std::free(pixels);
     std::free(dib);
@@ -478,6 +471,19 @@ int draw_pict_bitmap(HDC dc, PictReader& in, bool packed_rows, BitImage& image, 
 }
 
 }  // namespace
+
+PixMapBitsHook pixmap_bits_hook = nullptr;
+
+int draw_pixmap_bits(HDC dc, const PixMapBits& b) {
+    int mode = b.mode % 64;
+    DWORD rop = mode == 1 ? SRCAND : mode == 3 ? NOTSRCERASE : mode == 36 ? SRCAND : SRCCOPY;
+    if (b.width != b.source_width || b.height != b.source_height) SetStretchBltMode(dc, COLORONCOLOR);
+    if (mode == 36 && !draw_transparent_mask(dc, b)) return PIXMAP_NO_MEMORY;
+    stretch_dib_bits_retry(dc, b.x, b.y, b.width, b.height, b.source_x,
+                           static_cast<int>(b.info->bmiHeader.biHeight - b.source_y - b.source_height), b.source_width,
+                           b.source_height, b.pixels, b.info, DIB_RGB_COLORS, rop);
+    return 0;
+}
 
 // Some writers (netpbm's) use words from 201 on: a first count byte of 0,
 // which no packed row of 8 bytes or more can have, tells them.

@@ -2,9 +2,10 @@
 // and its 43 methods, draw-picture-file on obj-window, the window class of
 // the movie views and the four primitives of the movie list; always,
 // get-duration-movie, quicktime? and get-picture-file-frame. Every obj-movie
-// method takes self's MovieObject first (error 2 when it has none). The
-// methods that make and write movies, tracks, media, atom containers and
-// sprites raise error 47 until they are built.
+// method but those of atom containers and sprites takes self's
+// MovieObject first (error 2 when it has none); the methods of movie
+// files, tracks and media are in movie_files, those of containers and
+// sprite samples in sprite_atoms, the sprite images in sprite_images.
 #include <string>
 
 #include "core/collector.h"
@@ -19,11 +20,14 @@
 #include "library/classes.h"
 #include "system/pathnames.h"
 #include "ui/modules.h"
+#include "ui/movie/movie_files.h"
 #include "ui/movie/movie_list.h"
 #include "ui/movie/movie_object.h"
 #include "ui/movie/movie_playback.h"
 #include "ui/movie/movie_window.h"
 #include "ui/movie/quicktime.h"
+#include "ui/movie/sprite_atoms.h"
+#include "ui/movie/sprite_images.h"
 
 namespace tolvar {
 
@@ -74,45 +78,6 @@ Value m_standard_size() {
     POINT size = self_movie()->standard_size();
     return make_point_value(size.x, size.y);
 }
-
-// The indexed track of self's movie (QuickTime's index, from 1), or none.
-qt::Track indexed_track(MovieObject* m, Value index) {
-    int32_t n = value_to_long(index);
-    return m->movie ? quicktime.get_movie_ind_track(m->movie, n) : nullptr;
-}
-
-Value m_get_nb_track() {
-    MovieObject* m = self_movie();
-    return long_to_value(m->movie ? quicktime.get_movie_track_count(m->movie) : 0);
-}
-
-Value m_track_enabled_p(Value index) {
-    qt::Track track = indexed_track(self_movie(), index);
-    return truth(track && quicktime.get_track_enabled(track));
-}
-
-Value m_set_track_enabled(Value index, Value flag) {
-    if (qt::Track track = indexed_track(self_movie(), index)) quicktime.set_track_enabled(track, is_true_value(flag));
-    return no_value;
-}
-
-// The media type of the track's media handler; "" for a missing track.
-Value m_get_track_type(Value index) {
-    qt::Track track = indexed_track(self_movie(), index);
-    if (!track) return make_string_from_c("");
-    qt::OSType type = 0;
-    quicktime.get_media_handler_description(quicktime.get_track_media(track), &type, nullptr, nullptr);
-    return ostype_to_value(swap32(type));
-}
-
-// The methods of the movie authoring, not built yet.
-Value m_authoring0() { raise_error(ERR_NOT_AVAILABLE, nil); }
-Value m_authoring1(Value) { raise_error(ERR_NOT_AVAILABLE, nil); }
-Value m_authoring2(Value, Value) { raise_error(ERR_NOT_AVAILABLE, nil); }
-Value m_authoring3(Value, Value, Value) { raise_error(ERR_NOT_AVAILABLE, nil); }
-Value m_authoring4(Value, Value, Value, Value) { raise_error(ERR_NOT_AVAILABLE, nil); }
-Value m_authoring5(Value, Value, Value, Value, Value) { raise_error(ERR_NOT_AVAILABLE, nil); }
-Value m_authoring6(Value, Value, Value, Value, Value, Value) { raise_error(ERR_NOT_AVAILABLE, nil); }
 
 // obj-window's draw-picture-file: the PICT file in the rect of the current
 // port.
@@ -173,28 +138,28 @@ void register_movie_class() {
     register_method1(c, "track-enabled?", m_track_enabled_p);
     register_method2(c, "set-track-enabled", m_set_track_enabled);
     register_method0(c, "standard-size", m_standard_size);
-    register_method3(c, "create-movie-file", m_authoring3);
-    register_method1(c, "close-movie-file", m_authoring1);
-    register_method3(c, "add-movie-resource", m_authoring3);
-    register_method6(c, "flatten-movie", m_authoring6);
-    register_method3(c, "new-movie-track", m_authoring3);
-    register_method3(c, "new-track-media", m_authoring3);
-    register_method1(c, "begin-media-edits", m_authoring1);
-    register_method1(c, "end-media-edits", m_authoring1);
-    register_method5(c, "insert-media-into-track", m_authoring5);
+    register_method3(c, "create-movie-file", m_create_movie_file);
+    register_method1(c, "close-movie-file", m_close_movie_file);
+    register_method3(c, "add-movie-resource", m_add_movie_resource);
+    register_method6(c, "flatten-movie", m_flatten_movie);
+    register_method3(c, "new-movie-track", m_new_movie_track);
+    register_method3(c, "new-track-media", m_new_track_media);
+    register_method1(c, "begin-media-edits", m_begin_media_edits);
+    register_method1(c, "end-media-edits", m_end_media_edits);
+    register_method5(c, "insert-media-into-track", m_insert_media_into_track);
     register_method1(c, "get-track-type", m_get_track_type);
-    register_method2(c, "set-movie-selection", m_authoring2);
-    register_method1(c, "add-movie-selection", m_authoring1);
-    register_method0(c, "qt-new-atom-container", m_authoring0);
-    register_method2(c, "qt-remove-children", m_authoring2);
-    register_method1(c, "qt-dispose-atom-container", m_authoring1);
-    register_method6(c, "add-image-to-container", m_authoring6);
-    register_method2(c, "set-sprite-location", m_authoring2);
-    register_method2(c, "set-sprite-visible", m_authoring2);
-    register_method2(c, "set-sprite-layer", m_authoring2);
-    register_method2(c, "set-sprite-image-index", m_authoring2);
-    register_method3(c, "add-sprite-to-sample", m_authoring3);
-    register_method4(c, "add-sprite-sample-to-media", m_authoring4);
+    register_method2(c, "set-movie-selection", m_set_movie_selection);
+    register_method1(c, "add-movie-selection", m_add_movie_selection);
+    register_method0(c, "qt-new-atom-container", m_qt_new_atom_container);
+    register_method2(c, "qt-remove-children", m_qt_remove_children);
+    register_method1(c, "qt-dispose-atom-container", m_qt_dispose_atom_container);
+    register_method6(c, "add-image-to-container", m_add_image_to_container);
+    register_method2(c, "set-sprite-location", m_set_sprite_location);
+    register_method2(c, "set-sprite-visible", m_set_sprite_visible);
+    register_method2(c, "set-sprite-layer", m_set_sprite_layer);
+    register_method2(c, "set-sprite-image-index", m_set_sprite_image_index);
+    register_method3(c, "add-sprite-to-sample", m_add_sprite_to_sample);
+    register_method4(c, "add-sprite-sample-to-media", m_add_sprite_sample_to_media);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "system/pathnames.h"
 #include "ui/window/keyboard_focus.h"
 #include "ui/movie/movie_list.h"
+#include "ui/movie/movie_references.h"
 #include "ui/movie/movie_window.h"
 #include "ui/movie/quicktime.h"
 #include "ui/window/invalidation.h"
@@ -107,7 +108,10 @@ void MovieObject::dispose_movie(bool close_component) {
         if (close_component) quicktime.close_component(controller);
         else quicktime.dispose_movie_controller(controller);
     }
-    if (movie) quicktime.dispose_movie(movie);
+    if (movie) {
+        forget_movie_references(movie);
+        quicktime.dispose_movie(movie);
+    }
     controller = nullptr;
     movie = nullptr;
 }

@@ -95,9 +95,11 @@ public:
     HDC frame_dc = nullptr;
     qt::GrafPtr movie_port = nullptr;
 
-private:
-    // Controller (closed as a component when reloading) and movie disposed.
+    // Controller (closed as a component when reloading) and movie
+    // disposed, with the tracks and media handed out for the movie.
     void dispose_movie(bool close_component);
+
+private:
     // An empty movie under a visible controller at the frame rect.
     void make_empty_movie();
     HBITMAP frame_dc_bitmap_ = nullptr;  // the bitmap frame_dc was made with

@@ -12,6 +12,7 @@
 #include "ui/events/event_pump.h"
 #include "ui/events/modal_dialog.h"
 #include "ui/movie/engine/movie_engine.h"
+#include "ui/movie/movie_references.h"
 #include "ui/movie/quicktime_library.h"
 
 namespace tolvar {
@@ -29,9 +30,11 @@ void read_movie_settings_from_environment() {
     movie_engine_allowed = !(setting && std::strcmp(setting, "off") == 0);
 }
 
-// Whoever fills the table is terminated, then the library released.
+// Whoever fills the table is terminated, then the library released; no
+// reference it handed out is live any more.
 static void terminate() {
     if (quicktime.terminate) quicktime.terminate();
+    forget_all_references();
     quicktime = qt::Calls{};
     if (quicktime_library) FreeLibrary(quicktime_library);
     quicktime_library = nullptr;

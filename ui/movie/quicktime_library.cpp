@@ -24,14 +24,34 @@ HMODULE load_from(const char* folder) {
     return reinterpret_cast<uintptr_t>(module) < 32 ? nullptr : module;
 }
 
+// The port's bottleneck record is a field of QuickDraw's colour port,
+// which QuickTime for Windows lays out as the Macintosh does (2-byte
+// alignment): at byte 104. A library that does not export the accessors
+// has its ports read and written there.
+constexpr size_t GRAF_PROCS_OFFSET = 104;
+
+qt::CQDProcs** graf_procs_field(qt::CGrafPtr port) {
+    return reinterpret_cast<qt::CQDProcs**>(reinterpret_cast<char*>(port) + GRAF_PROCS_OFFSET);
+}
+
+qt::CQDProcs* __cdecl port_graf_procs(qt::CGrafPtr port) { return port ? *graf_procs_field(port) : nullptr; }
+
+void __cdecl set_port_graf_procs(qt::CGrafPtr port, qt::CQDProcs* procs) {
+    if (port) *graf_procs_field(port) = procs;
+}
+
 // Every entry from the library, or false with the table untouched.
 bool resolve_entries(HMODULE module, qt::Calls& calls) {
     qt::Calls resolved{};
-    bool complete = true;
 #define QUICKTIME_CALL(entry, number, exported, result, parameters)                                         \
     resolved.entry = reinterpret_cast<decltype(resolved.entry)>(reinterpret_cast<void*>(                   \
-        GetProcAddress(module, #exported)));                                                               \
-    complete = complete && resolved.entry;
+        GetProcAddress(module, #exported)));
+#include "ui/movie/quicktime_calls.def"
+#undef QUICKTIME_CALL
+    if (!resolved.get_port_graf_procs) resolved.get_port_graf_procs = port_graf_procs;
+    if (!resolved.set_port_graf_procs) resolved.set_port_graf_procs = set_port_graf_procs;
+    bool complete = true;
+#define QUICKTIME_CALL(entry, number, exported, result, parameters) complete = complete && resolved.entry;
 #include "ui/movie/quicktime_calls.def"
 #undef QUICKTIME_CALL
     if (complete) calls = resolved;

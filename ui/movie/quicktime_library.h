@@ -3,7 +3,8 @@
 // would also find a library planted beside the image or in the current
 // folder): the system folder first, then the folder its installation
 // records (the QuickTime key's QTSysDir). Each entry is resolved by its
-// exported name.
+// exported name; the accessors of a port's bottleneck record, which older
+// libraries do not export, then read and write the port's field.
 #pragma once
 
 #include <windows.h>

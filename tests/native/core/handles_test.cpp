@@ -177,6 +177,21 @@ TEST_F(Handles, CopiesAndComparisons) {
     EXPECT_TRUE(handles_equal(NewHandle(0), NewHandle(0)));
 }
 
+// Making the copy may purge memory: the source, purgeable, is kept for it.
+TEST_F(Handles, ACopyOfAPurgeableHandleHoldsItsBytesWhenMemoryIsShort) {
+    Handle h = NewHandle(1000);
+    std::memset(HLock(h), 'p', 1000);
+    HUnlock(h);
+    HPurge(h);
+    seam::SeamGuard<uint64_t (*)()> little(seam::available_virtual_memory, [] { return uint64_t(1000500); });
+    Handle copy = HandToHand(h);
+    ASSERT_NE(copy, 0u);
+    EXPECT_EQ(GetHandleSize(copy), 1000);
+    EXPECT_TRUE(handles_equal(h, copy));
+    DisposeHandle(copy);
+    DisposeHandle(h);
+}
+
 TEST_F(Handles, FixedBlocks) {
     Ptr p = NewPtr(40);
     ASSERT_NE(p, nullptr);

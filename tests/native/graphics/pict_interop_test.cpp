@@ -15,6 +15,7 @@
 #include "graphics/pict/pict_writer.h"
 #include "tests/support/graphics/dib_surface.h"
 #include "tests/support/graphics/pict_builder.h"
+#include "tests/support/host_programs.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/test_support.h"
 
@@ -23,54 +24,6 @@ using namespace tolvar::test;
 
 namespace {
 
-// A folder both sides name: Z:\tmp\... for Windows, /tmp/... for the host.
-class SharedFolder {
-public:
-    SharedFolder() {
-        static unsigned serial = 0;
-        name_ = "/tmp/tolvar-pict-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
-        CreateDirectoryA(windows(name_).c_str(), nullptr);
-    }
-    ~SharedFolder() { run_host("rm -rf '" + name_ + "'"); }
-    std::string host(const std::string& file) const { return name_ + "/" + file; }
-    std::string windows_path(const std::string& file) const { return windows(host(file)); }
-
-    static std::string windows(std::string host_path) {
-        for (char& c : host_path) {
-            if (c == '/') c = '\\';
-        }
-        return "Z:" + host_path;
-    }
-    // Runs a shell command line of the host and waits for it. Wine does
-    // not wait for a host process, so the command leaves a mark when done.
-    static void run_host(const std::string& command) {
-        static unsigned serial = 0;
-        std::string done = "/tmp/tolvar-pict-done-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
-        std::string line = "/bin/sh -c \"" + command + "; touch '" + done + "'\"";
-        STARTUPINFOA si{};
-        si.cb = sizeof si;
-        PROCESS_INFORMATION pi;
-        if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return;
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
-        std::string mark = windows(done);
-        for (int waited = 0; waited < 120000 && GetFileAttributesA(mark.c_str()) == INVALID_FILE_ATTRIBUTES; waited += 10) {
-            Sleep(10);
-        }
-        DeleteFileA(mark.c_str());
-    }
-
-private:
-    std::string name_;
-};
-
-// The first of the host programs that exists, or "".
-std::string host_program(std::initializer_list<const char*> candidates) {
-    for (const char* path : candidates) {
-        if (GetFileAttributesA(SharedFolder::windows(path).c_str()) != INVALID_FILE_ATTRIBUTES) return path;
-    }
-    return "";
-}
 std::string image_magick() { return host_program({"/usr/bin/convert-im6.q16", "/usr/bin/magick", "/usr/bin/convert"}); }
 
 struct Image {
@@ -107,7 +60,7 @@ Image from_ppm(const Bytes& b) {
 // What ImageMagick makes of a PICT file, as pixels.
 Image read_with_image_magick(const SharedFolder& folder, const std::string& pict_host_path) {
     std::string out = folder.host("magick.ppm");
-    SharedFolder::run_host(image_magick() + " 'pict:" + pict_host_path + "' 'ppm:" + out + "' 2>/dev/null");
+    run_host(image_magick() + " 'pict:" + pict_host_path + "' 'ppm:" + out + "' 2>/dev/null");
     Image image = from_ppm(read_whole_file(SharedFolder::windows(out)));
     DeleteFileA(SharedFolder::windows(out).c_str());
     return image;
@@ -141,7 +94,7 @@ protected:
         draw_pict_file(path.c_str(), destination);
         EXPECT_TRUE(state_put_back(before, dc_state(surface.dc()))) << path;
     }
-    SharedFolder folder;
+    SharedFolder folder{"tolvar-pict"};
 };
 
 // A PICT file's frame as a RECT.
@@ -167,7 +120,7 @@ TEST_F(Interop, PpmtopictPicturesDrawAsTheirSources) {
             }
         }
         write_whole_file(folder.windows_path("in.ppm"), to_ppm(source));
-        SharedFolder::run_host(ppmtopict + " '" + folder.host("in.ppm") + "' > '" + folder.host("out.pict") + "' 2>/dev/null");
+        run_host(ppmtopict + " '" + folder.host("in.ppm") + "' > '" + folder.host("out.pict") + "' 2>/dev/null");
         Bytes file = read_whole_file(folder.windows_path("out.pict"));
         ASSERT_GT(file.size(), 522u) << "width " << width;
         RECT frame = frame_of(file);

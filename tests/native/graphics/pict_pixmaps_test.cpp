@@ -12,6 +12,7 @@
 #include "graphics/pict/draw_picture.h"
 #include "graphics/pict/packbits.h"
 #include "graphics/pict/pict_interpreter.h"
+#include "graphics/pict/pict_pixmaps.h"
 #include "tests/support/graphics/dib_surface.h"
 #include "tests/support/graphics/pict_builder.h"
 #include "tests/support/test_support.h"
@@ -373,4 +374,64 @@ TEST(PackBits, TheWriterCodesRunsOfThreeOrMoreUpTo129) {
         EXPECT_EQ(unpack_bits(packed.data(), size, back.data(), n, 1), n);
         EXPECT_EQ(back, row) << n;
     }
+}
+
+// ---- the PixMap hook ------------------------------------------------------------
+
+struct HookedMap {
+    int source_x, source_y, source_width, source_height, x, y, width, height;
+    uint16_t mode;
+    int depth;
+};
+std::vector<HookedMap> hooked;
+
+int record_and_draw(HDC dc, const PixMapBits& b) {
+    hooked.push_back(HookedMap{b.source_x, b.source_y, b.source_width, b.source_height, b.x, b.y, b.width, b.height,
+                               b.mode, b.info->bmiHeader.biBitCount});
+    PixMapBits copy = b;
+    copy.mode = static_cast<uint16_t>(b.mode & ~0x40);
+    return draw_pixmap_bits(dc, copy);
+}
+
+TEST_F(PixMaps, AHookIsHandedEveryPixMapWithItsRectsAndModeAndDrawsAsThePictureWould) {
+    // Two maps: a 16-bit one whose source is part of it, drawn with the
+    // dither bit; an indexed one at an offset. And a BitMap, not a PixMap.
+    PictBuilder p(2, QdRect{0, 0, 20, 30});
+    ReferenceImage unused(1, 1);
+    BitImageRecord direct = pixmap_of(PixCase{"16", 16, 1, 12, 6, 24, false}, unused);
+    direct.source = QdRect{1, 2, 5, 10};
+    direct.destination = QdRect{10, 10, 14, 18};
+    direct.mode = 0x40;
+    append_bit_image(p, 0x98, direct);
+    BitImageRecord indexed = pixmap_of(PixCase{"8", 8, 0, 10, 4, 10, true}, unused);
+    indexed.destination = QdRect{0, 20, 4, 30};
+    append_bit_image(p, 0x98, indexed);
+    BitImageRecord bits;
+    bits.pixmap = false;
+    bits.row_bytes = 2;
+    bits.bounds = bits.source = bits.destination = QdRect{15, 0, 17, 8};
+    bits.rows = {Bytes{0xFF, 0}, Bytes{0xAA, 0}};
+    append_bit_image(p, 0x90, bits);
+    Bytes picture = p.finish();
+    DibSurface plain(30, 20), through(30, 20);
+    draw(plain, picture, RECT{0, 0, 30, 20});
+    hooked.clear();
+    pixmap_bits_hook = record_and_draw;
+    draw(through, picture, RECT{0, 0, 30, 20});
+    pixmap_bits_hook = nullptr;
+    ASSERT_EQ(hooked.size(), 2u) << "the PixMaps only";
+    const HookedMap& a = hooked[0];
+    EXPECT_EQ(a.mode, 0x40);
+    EXPECT_EQ(a.depth, 24);
+    EXPECT_EQ(a.source_x, 2);
+    EXPECT_EQ(a.source_y, 1);
+    EXPECT_EQ(a.source_width, 8);
+    EXPECT_EQ(a.source_height, 4);
+    EXPECT_EQ(a.x, 10);
+    EXPECT_EQ(a.y, 10);
+    EXPECT_EQ(a.width, 8);
+    EXPECT_EQ(a.height, 4);
+    EXPECT_EQ(hooked[1].x, 20);
+    EXPECT_EQ(hooked[1].depth, 8);
+    EXPECT_EQ(image_difference(through, plain), "");
 }

@@ -9,6 +9,7 @@
 #include "core/handles.h"
 #include "core/host.h"
 #include "system/seams.h"
+#include "tests/support/clipboard_forgery.h"
 #include "tests/support/library_test.h"
 
 using namespace tolvar;
@@ -19,34 +20,6 @@ namespace {
 using Bytes = std::string;
 
 UINT format(const char* name) { return RegisterClipboardFormatA(name); }
-
-// The clipboard's block of a format, as bytes (its allocated size), or
-// "<none>".
-std::string clipboard_block(UINT fmt) {
-    if (!OpenClipboard(nullptr)) return "<not open>";
-    std::string bytes = "<none>";
-    if (HANDLE block = GetClipboardData(fmt)) {
-        const char* p = static_cast<const char*>(GlobalLock(block));
-        bytes.assign(p, GlobalSize(block));
-        GlobalUnlock(block);
-    }
-    CloseClipboard();
-    return bytes;
-}
-
-// Puts one block of exactly these bytes on the emptied clipboard, as
-// another program would; answers the block's allocated size.
-size_t forge(UINT fmt, const Bytes& bytes) {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-    std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
-    GlobalUnlock(block);
-    size_t size = GlobalSize(block);
-    EXPECT_TRUE(OpenClipboard(nullptr));
-    EmptyClipboard();
-    EXPECT_NE(SetClipboardData(fmt, block), nullptr);
-    CloseClipboard();
-    return size;
-}
 
 void* the_frame(Value) { return frame_window; }
 // The picture layer's test, as far as these tests need it: a
@@ -67,35 +40,6 @@ Bytes packed_dib() {
     b += std::string("\x01\x02\x03\x04\x05\x06\0\0", 8);
     return b;
 }
-
-// Holds the clipboard open from another thread until released.
-class ClipboardHolder {
-public:
-    ClipboardHolder() {
-        opened_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-        release_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-        thread_ = CreateThread(nullptr, 0, hold, this, 0, nullptr);
-        WaitForSingleObject(opened_, 5000);
-    }
-    ~ClipboardHolder() {
-        SetEvent(release_);
-        WaitForSingleObject(thread_, 5000);
-        CloseHandle(thread_);
-        CloseHandle(opened_);
-        CloseHandle(release_);
-    }
-
-private:
-    static DWORD WINAPI hold(void* self) {
-        auto* me = static_cast<ClipboardHolder*>(self);
-        OpenClipboard(nullptr);
-        SetEvent(me->opened_);
-        WaitForSingleObject(me->release_, 10000);
-        CloseClipboard();
-        return 0;
-    }
-    HANDLE opened_, release_, thread_;
-};
 
 class Clipboard : public LibraryTest {
 protected:

@@ -16,6 +16,7 @@
 #include "library/native_objects.h"
 #include "tests/support/forms.h"
 #include "tests/support/freed_storage.h"
+#include "tests/support/ui/menu_forms.h"
 #include "tests/support/ui/window_tree_fixture.h"
 #include "ui/controls/menu_command_ids.h"
 #include "ui/controls/menu_object.h"
@@ -28,25 +29,10 @@ using namespace tolvar::test;
 
 namespace {
 
-// The image's side: a menu class with the slots open reads, whose items
-// note the messages they get in `heard`.
+// The image's side: the menus of menu_forms.h, and a focus window that
+// notes the fonts it is told.
 const char* const image_definitions[] = {
-    "(define (resolve-string _s) _s)",
-    "(define (symbolic-color _c) _c)",
-    "(define heard nil)",
     "(obj-window (define (set-text-font _font) (set! heard (cons (list 'set-text-font _font) heard))))",
-    "(define obj-m (new-class 'obj-m obj-menu))",
-    "(obj-m (defslot name :default nil) (defslot configuration :default nil) (defslot parent :default nil)"
-    " (defslot title :default nil) (defslot accelerator :default nil) (defslot before-menu :default nil)"
-    " (defslot icon :default 0) (defslot checked? :default nil) (defslot item? :default nil)"
-    " (defslot popup? :default nil) (defslot separator? :default nil) (defslot apple? :default nil)"
-    " (defslot font? :default nil) (defslot color :default nil) (defslot color-slot :default nil)"
-    " (define (select _x) (set! heard (cons (list 'select name _x) heard)))"
-    " (define (update) (set! heard (cons (list 'update name) heard))))",
-    "(define (menu _name _parent . _initargs)"
-    " (let ((_m (make-instance obj-m)))"
-    "  (send _m link-object) (send _m setup-name (cons :name (cons _name _initargs)))"
-    "  (send _m setup-constructor _initargs) (_m (set! parent _parent)) (send _m open) _m))",
 };
 
 std::string entry_text(HMENU menu, int position) {
@@ -67,6 +53,7 @@ class Menus : public WindowTreeTest {
 protected:
     void SetUp() override {
         WindowTreeTest::SetUp();
+        define_menu_forms();
         for (const char* d : image_definitions) eval_text(d);
     }
     void TearDown() override {

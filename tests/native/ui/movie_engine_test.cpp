@@ -20,44 +20,7 @@ using namespace tolvar::test;
 
 namespace {
 
-uint8_t* counted(const std::string& text) {
-    static uint8_t buffer[256];
-    buffer[0] = static_cast<uint8_t>(text.size());
-    std::memcpy(buffer + 1, text.data(), text.size());
-    return buffer;
-}
-
-class Engine : public BootedTest {
-protected:
-    void SetUp() override {
-        BootedTest::SetUp();
-        engine = new EngineStarted;
-    }
-    void TearDown() override {
-        delete engine;
-        BootedTest::TearDown();
-    }
-
-    // The movie of a file (a test movie's name, or a path), or null with
-    // the code.
-    qt::Movie open_movie(const std::string& file, qt::OSErr* code = nullptr) {
-        std::string path = file.find('\\') == std::string::npos ? test_movie_file(file) : file;
-        qt::FSSpec spec{};
-        quicktime.fs_make_fs_spec(0, 0, counted(path), &spec);
-        int16_t refnum = 0;
-        qt::OSErr c = quicktime.open_movie_file(&spec, &refnum, 1);
-        qt::Movie movie = nullptr;
-        if (c == 0) {
-            c = quicktime.new_movie_from_file(&movie, refnum, nullptr, nullptr, 0, nullptr);
-            quicktime.close_movie_file(refnum);
-        }
-        if (code) *code = c;
-        return movie;
-    }
-
-    EngineStarted* engine = nullptr;
-    TestClock clock;
-};
+using Engine = EngineTest;
 
 TEST_F(Engine, FillsEveryEntryOfTheTable) {
     int empty = 0;

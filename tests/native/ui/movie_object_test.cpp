@@ -574,45 +574,37 @@ TEST_F(MovieView, TrackQueries) {
     expect_error(ERR_TYPE, [&] { send_to("m", "go-to 1.5"); });
 }
 
-TEST_F(MovieView, TheClassHasItsFortyThreeMethodsAndTheAuthoringOnesRaise47) {
+TEST_F(MovieView, TheClassHasItsFortyThreeMethods) {
     struct Method {
         const char* name;
         uint32_t arguments;
-        bool built;
     };
     const Method methods[] = {
-        {"start", 0, true}, {"play", 0, true}, {"stop", 0, true}, {"done?", 0, true},
-        {"go-to-beginning", 0, true}, {"go-to", 1, true}, {"go-to-end", 0, true}, {"preroll", 0, true},
-        {"set-volume", 1, true}, {"get-volume", 0, true}, {"set-looping?", 1, true}, {"get-looping?", 0, true},
-        {"get-controller?", 0, true}, {"set-controller?", 1, true}, {"get-movie-time", 0, true},
-        {"get-duration", 0, true}, {"get-movie-rect", 1, true}, {"get-nb-track", 0, true},
-        {"track-enabled?", 1, true}, {"set-track-enabled", 2, true}, {"standard-size", 0, true},
-        {"create-movie-file", 3, false}, {"close-movie-file", 1, false}, {"add-movie-resource", 3, false},
-        {"flatten-movie", 6, false}, {"new-movie-track", 3, false}, {"new-track-media", 3, false},
-        {"begin-media-edits", 1, false}, {"end-media-edits", 1, false}, {"insert-media-into-track", 5, false},
-        {"get-track-type", 1, true}, {"set-movie-selection", 2, false}, {"add-movie-selection", 1, false},
-        {"qt-new-atom-container", 0, false}, {"qt-remove-children", 2, false},
-        {"qt-dispose-atom-container", 1, false}, {"add-image-to-container", 6, false},
-        {"set-sprite-location", 2, false}, {"set-sprite-visible", 2, false}, {"set-sprite-layer", 2, false},
-        {"set-sprite-image-index", 2, false}, {"add-sprite-to-sample", 3, false},
-        {"add-sprite-sample-to-media", 4, false},
+        {"start", 0}, {"play", 0}, {"stop", 0}, {"done?", 0},
+        {"go-to-beginning", 0}, {"go-to", 1}, {"go-to-end", 0}, {"preroll", 0},
+        {"set-volume", 1}, {"get-volume", 0}, {"set-looping?", 1}, {"get-looping?", 0},
+        {"get-controller?", 0}, {"set-controller?", 1}, {"get-movie-time", 0},
+        {"get-duration", 0}, {"get-movie-rect", 1}, {"get-nb-track", 0},
+        {"track-enabled?", 1}, {"set-track-enabled", 2}, {"standard-size", 0},
+        {"create-movie-file", 3}, {"close-movie-file", 1}, {"add-movie-resource", 3},
+        {"flatten-movie", 6}, {"new-movie-track", 3}, {"new-track-media", 3},
+        {"begin-media-edits", 1}, {"end-media-edits", 1}, {"insert-media-into-track", 5},
+        {"get-track-type", 1}, {"set-movie-selection", 2}, {"add-movie-selection", 1},
+        {"qt-new-atom-container", 0}, {"qt-remove-children", 2},
+        {"qt-dispose-atom-container", 1}, {"add-image-to-container", 6},
+        {"set-sprite-location", 2}, {"set-sprite-visible", 2}, {"set-sprite-layer", 2},
+        {"set-sprite-image-index", 2}, {"add-sprite-to-sample", 3},
+        {"add-sprite-sample-to-media", 4},
     };
     ASSERT_EQ(sizeof methods / sizeof *methods, 43u);
     shown_movie();
     Value klass = symbol_global_value(sym("obj-movie"));
     ASSERT_EQ(tag_of(klass), uint32_t(T_CLASS));
-    int authoring = 0;
     for (const Method& m : methods) {
         Value entry = method_of(klass, m.name);
         ASSERT_EQ(tag_of(entry), uint32_t(T_PRIMITIVE)) << m.name;
         EXPECT_EQ(primitive_descriptor(entry) & (DESC_COUNT_MASK | DESC_VARIADIC), m.arguments) << m.name;
-        if (m.built) continue;
-        ++authoring;
-        std::string call = m.name;
-        for (uint32_t i = 0; i < m.arguments; ++i) call += " nil";
-        expect_error(ERR_NOT_AVAILABLE, nil, [&] { send_to("m", call); });
     }
-    EXPECT_EQ(authoring, 21);
     Value draw = method_of(symbol_global_value(sym("obj-window")), "draw-picture-file");
     ASSERT_EQ(tag_of(draw), uint32_t(T_PRIMITIVE));
     EXPECT_EQ(primitive_descriptor(draw) & DESC_COUNT_MASK, 2u);

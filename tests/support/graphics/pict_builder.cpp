@@ -160,6 +160,26 @@ void append_huge_bit_image(PictBuilder& picture) {
     for (int row = 0; row < 32000; ++row) picture.word(0);
 }
 
+Bytes direct_pixels_picture(QdRect frame, int width, int height, const std::vector<uint32_t>& pixels, uint16_t mode) {
+    PictBuilder p(2, frame);
+    BitImageRecord image;
+    image.row_bytes = width * 4;
+    image.bounds = image.source = QdRect{0, 0, static_cast<int16_t>(height), static_cast<int16_t>(width)};
+    image.destination = frame;
+    image.pack_type = 1, image.pixel_size = 32, image.cmp_count = 3;
+    image.mode = mode;
+    for (int y = 0; y < height; ++y) {
+        Bytes row;
+        for (int x = 0; x < width; ++x) {
+            uint32_t c = pixels[size_t(y) * width + x];
+            row.insert(row.end(), {0, uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
+        }
+        image.rows.push_back(row);
+    }
+    append_bit_image(p, 0x9A, image);
+    return p.finish();
+}
+
 Bytes pict_file(const Bytes& picture) {
     Bytes file(512, 0);
     file.insert(file.end(), picture.begin(), picture.end());

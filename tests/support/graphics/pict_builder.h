@@ -81,6 +81,12 @@ void append_bit_image(PictBuilder& picture, uint16_t opcode, const BitImageRecor
 // whose DIB no memory holds.
 void append_huge_bit_image(PictBuilder& picture);
 
+// A version 2 picture of the frame holding one DirectBitsRect over it:
+// width x height 32-bit pixels (0xRRGGBB, the top row first), stored
+// plainly, drawn in the mode.
+Bytes direct_pixels_picture(QdRect frame, int width, int height, const std::vector<uint32_t>& pixels,
+                            uint16_t mode = 0);
+
 // A PICT file: 512 bytes of header, then the picture.
 Bytes pict_file(const Bytes& picture);
 

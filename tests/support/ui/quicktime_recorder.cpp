@@ -18,7 +18,8 @@ struct Failure {
     int code;
 };
 std::vector<Failure> failures;
-int pending_error = 0;
+int pending_error = 0;         // for the next get_movies_error
+int pending_memory_error = 0;  // for the next mem_error
 bool recording = false;
 
 std::string label_of(const void* p) {
@@ -41,7 +42,14 @@ std::string counted_text(const uint8_t* p) {
 
 template <typename T>
 std::string describe(T v) {
-    if constexpr (std::is_same_v<T, const qt::QdRect*>) {
+    if constexpr (std::is_same_v<T, qt::Handle>) {
+        return label_of(v);
+    } else if constexpr (std::is_same_v<T, const qt::RGBColor*>) {
+        return v ? "{" + std::to_string(v->red) + " " + std::to_string(v->green) + " " + std::to_string(v->blue) + "}"
+                 : "0";
+    } else if constexpr (std::is_same_v<T, qt::QDBitsProc>) {
+        return v ? "proc" : "0";
+    } else if constexpr (std::is_same_v<T, const qt::QdRect*>) {
         return rect_text(v);
     } else if constexpr (std::is_same_v<T, const uint8_t*>) {
         return counted_text(v);
@@ -57,7 +65,8 @@ std::string describe(T v) {
         // writes into is &.
         if constexpr (std::is_class_v<Pointee> && !std::is_same_v<Pointee, qt::QdRect> &&
                       !std::is_same_v<Pointee, qt::TimeRecord> && !std::is_same_v<Pointee, qt::FSSpec> &&
-                      !std::is_same_v<Pointee, qt::EventRecord>) {
+                      !std::is_same_v<Pointee, qt::EventRecord> && !std::is_same_v<Pointee, qt::RGBColor> &&
+                      !std::is_same_v<Pointee, qt::MatrixRecord> && !std::is_same_v<Pointee, qt::CQDProcs>) {
             return label_of(v);
         } else if constexpr (std::is_void_v<Pointee> || std::is_pointer_v<Pointee> || std::is_same_v<T, char*>) {
             return std::is_same_v<T, void*> ? label_of(v) : (v ? "&" : "0");
@@ -91,7 +100,7 @@ bool failing(const std::string& entry, int& code) {
         if (it->entry != entry || --it->calls_left > 0) continue;
         code = it->code;
         failures.erase(it);
-        pending_error = code;
+        pending_error = pending_memory_error = code;
         return true;
     }
     return false;
@@ -130,6 +139,13 @@ struct Recorded<Member> {
                 return static_cast<R>(code_then);
             }
         }
+        if constexpr (SameEntry<Member, &qt::Calls::mem_error>::value) {
+            if (pending_memory_error) {
+                int code_then = pending_memory_error;
+                pending_memory_error = 0;
+                return static_cast<R>(code_then);
+            }
+        }
         return (wrapped.*Member)(arguments...);
     }
 };
@@ -141,7 +157,7 @@ QuickTimeRecorder::QuickTimeRecorder() {
     log_lines.clear();
     labels.clear();
     failures.clear();
-    pending_error = 0;
+    pending_error = pending_memory_error = 0;
     recording = true;
 #define QUICKTIME_CALL(entry, number, exported, result, parameters) \
     Recorded<&qt::Calls::entry>::name = #entry;                     \

@@ -6,8 +6,10 @@
 // Arguments as text: numbers as numbers; references and handles as #n,
 // numbered in the order the recorder first sees them (0 for null; label()
 // gives a reference's); rects given to QuickTime as (top left bottom
-// right); a time record as {value scale}; counted strings as their text;
-// events by their kind; what QuickTime writes into as &. The controller's
+// right); a time record as {value scale}; a colour as {red green blue};
+// counted strings as their text; events by their kind; what QuickTime
+// writes into as &; a bits procedure as proc. QuickTime's handles are
+// references. The controller's
 // actions show their parameter by action: a rect, a time record, a
 // number.
 #pragma once
@@ -33,7 +35,7 @@ public:
     std::string take_names();
     // The k-th call from now (1 for the next) of the entry is not made: it
     // answers the code when its result is a code, 0 or null otherwise, and
-    // the next get_movies_error answers the code.
+    // the next get_movies_error and the next mem_error answer the code.
     void fail(const std::string& entry, int k, int code);
     // The label of a reference as the log writes it.
     std::string label(const void* reference);

@@ -92,6 +92,26 @@ void draw_all(EngineController& c, EnginePort* port) {
     c.drawn_playing = playing;
 }
 
+constexpr UINT TASK_INTERVAL_MS = 16;
+
+HWND task_window(const EngineController& c) {
+    return c.port && c.port->window && IsWindow(c.port->window) ? c.port->window : nullptr;
+}
+
+void stop_tasking(EngineController& c) {
+    if (c.tasked_window) KillTimer(c.tasked_window, TASK_TIMER);
+    c.tasked_window = nullptr;
+}
+
+// The timer runs while the movie plays, and only then.
+void task(EngineController& c) {
+    bool plays = c.movie && c.movie->rate != 0;
+    HWND window = plays ? task_window(c) : nullptr;
+    if (window == c.tasked_window) return;
+    stop_tasking(c);
+    if (window && SetTimer(window, TASK_TIMER, TASK_INTERVAL_MS, nullptr)) c.tasked_window = window;
+}
+
 qt::MovieController new_movie_controller(qt::Movie reference, const qt::QdRect* bounds, int32_t flags) {
     EngineMovie* m = find<EngineMovie>(reference, Kind::movie);
     if (!m || !bounds) {
@@ -121,6 +141,7 @@ qt::MovieController new_movie_controller(qt::Movie reference, const qt::QdRect* 
 }
 
 void free_controller(EngineController* c) {
+    stop_tasking(*c);
     unregister_object(c, true);
     delete c;
 }
@@ -185,15 +206,14 @@ qt::ComponentResult mc_activate(qt::MovieController reference, qt::GrafPtr port,
     if (!c) return qt::PARAMETER_ERROR;
     if (EnginePort* p = find<EnginePort>(port, Kind::port)) c->port = p;
     c->active = activate != 0;
+    task(*c);
     return 0;
 }
 
 // A changed frame and a moved position drawn: nothing else, so that an
 // idle pass over a movie that stands still draws and decodes nothing.
-qt::ComponentResult mc_idle(qt::MovieController reference) {
-    EngineController* c = controller_of(reference);
-    if (!c) return qt::PARAMETER_ERROR;
-    if (!c->movie) return 0;
+void idle(EngineController* c) {
+    if (!c->movie) return;
     EngineMovie& m = *c->movie;
     int64_t time = movie_time_now(m);
     bool playing = m.rate != 0;
@@ -201,7 +221,7 @@ qt::ComponentResult mc_idle(qt::MovieController reference) {
     int32_t thumb = thumb_at(*c, time);
     bool frame_changed = m.active && sample != c->drawn_sample;
     bool bar_changed = c->visible && (thumb != c->drawn_thumb || playing != c->drawn_playing);
-    if (!frame_changed && !bar_changed) return 0;
+    if (!frame_changed && !bar_changed) return;
     with_port_dc(c->port, [&](HDC dc) {
         if (frame_changed) draw_movie_frames(m, time, dc, m.box);
         if (bar_changed) draw_bar(dc, *c, time, playing);
@@ -209,6 +229,13 @@ qt::ComponentResult mc_idle(qt::MovieController reference) {
     if (frame_changed) c->drawn_sample = sample;
     c->drawn_thumb = thumb;
     c->drawn_playing = playing;
+}
+
+qt::ComponentResult mc_idle(qt::MovieController reference) {
+    EngineController* c = controller_of(reference);
+    if (!c) return qt::PARAMETER_ERROR;
+    idle(c);
+    task(*c);
     return 0;
 }
 
@@ -232,6 +259,7 @@ bool press_bar(EngineController& c, const qt::EventRecord& event) {
         set_movie_time(m, along * m.info.duration / travel);
     }
     draw_all(c, c.port);
+    task(c);
     return true;
 }
 
@@ -239,6 +267,12 @@ qt::ComponentResult mc_is_player_event(qt::MovieController reference, const qt::
     EngineController* c = controller_of(reference);
     if (!c || !event) return 0;
     switch (event->what) {
+    case qt::NULL_EVENT:
+        // The tasking timer of this controller's port.
+        if (!c->port || event->message != reinterpret_cast<uint32_t>(c->port)) return 0;
+        idle(c);
+        task(*c);
+        return 0;
     case qt::MOUSE_DOWN: return press_bar(*c, *event) ? 1 : 0;
     case qt::UPDATE_EVENT:
         if (!c->port || event->message != reinterpret_cast<uint32_t>(c->port)) return 0;
@@ -256,6 +290,7 @@ qt::ComponentResult mc_do_action(qt::MovieController reference, int16_t action, 
     case qt::MC_ACTION_PLAY:
         if (!m) return qt::PARAMETER_ERROR;
         set_movie_rate(*m, static_cast<qt::Fixed>(reinterpret_cast<intptr_t>(parameter)));
+        task(*c);
         return 0;
     case qt::MC_ACTION_GO_TO_TIME: {
         auto* t = static_cast<const qt::TimeRecord*>(parameter);

@@ -6,6 +6,13 @@
 // controller's port. Actions 8 (play), 12 (go to a time), 14 and 15 (the
 // volume, kept and never heard), 21 and 22 (looping) and 25 (the grow
 // box) are done; any other answers -50.
+//
+// While its movie plays, a controller tasks it by itself, as QuickTime's
+// own idling does, bar shown or not: a timer of its port's window
+// (TASK_TIMER), which the window's procedure offers back to the
+// controller as a null event for that port; idle time then, and the timer
+// stopped once the movie no longer plays. Nothing runs while nothing
+// plays.
 #pragma once
 
 #include "ui/movie/engine/engine_objects.h"
@@ -13,6 +20,7 @@
 namespace tolvar::engine {
 
 constexpr int16_t BAR_HEIGHT = 16;
+constexpr UINT_PTR TASK_TIMER = 0x5154;
 // The colours of the bar, as 0x00RRGGBB.
 constexpr uint32_t BAR_FACE = 0xC0C0C0;
 constexpr uint32_t BAR_TRACK = 0x808080;

@@ -1,12 +1,17 @@
 #include "ui/movie/engine/engine_graphics.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
 #include "graphics/current_port.h"
 #include "graphics/graphic_object.h"
+#include "core/handles.h"
 #include "graphics/pict/pict_interpreter.h"
+#include "graphics/pict/pict_pixmaps.h"
 #include "graphics/pict/pict_writer.h"
+#include "ui/movie/engine/engine_controller.h"
+#include "ui/movie/engine/engine_memory.h"
 
 namespace tolvar::engine {
 
@@ -22,29 +27,45 @@ qt::OSErr new_gworld_from_hbitmap(qt::GWorldPtr* world, qt::CTabHandle, qt::GDHa
                                   void* dc) {
     if (!world) return qt::PARAMETER_ERROR;
     *world = nullptr;
-    if (!bitmap || !dc || GetObjectType(static_cast<HGDIOBJ>(bitmap)) != OBJ_BITMAP) return qt::PARAMETER_ERROR;
+    BITMAP b{};
+    if (!bitmap || !dc || GetObjectType(static_cast<HGDIOBJ>(bitmap)) != OBJ_BITMAP ||
+        !GetObjectA(static_cast<HGDIOBJ>(bitmap), sizeof b, &b)) {
+        return qt::PARAMETER_ERROR;
+    }
+    auto* port = new (std::nothrow) EnginePort;
+    if (!port) return qt::MEMORY_FULL;
+    port->bitmap = static_cast<HBITMAP>(bitmap);
+    port->dc = static_cast<HDC>(dc);
+    port->bounds = qt::QdRect{0, 0, static_cast<int16_t>(std::min<LONG>(b.bmHeight, 32767)),
+                              static_cast<int16_t>(std::min<LONG>(b.bmWidth, 32767))};
     try {
-        auto* port = new EnginePort;
-        port->bitmap = static_cast<HBITMAP>(bitmap);
-        port->dc = static_cast<HDC>(dc);
         register_object(port, true);
-        *world = reference_of<qt::GWorldPtr>(port);
-        return qt::NO_ERR;
+        register_object(&port->pixels, false);
     } catch (const std::bad_alloc&) {
+        unregister_object(port, true);
+        delete port;
         return qt::MEMORY_FULL;
     }
+    *world = reference_of<qt::GWorldPtr>(port);
+    return qt::NO_ERR;
+}
+
+void free_port(EnginePort* port) {
+    unregister_object(&port->pixels, false);
+    unregister_object(port, true);
+    if (port->owns_bitmap) {
+        SelectObject(port->dc, port->dc_bitmap);
+        DeleteDC(port->dc);
+        DeleteObject(port->bitmap);
+    }
+    delete port;
 }
 
 void dispose_gworld(qt::GWorldPtr world) {
     EnginePort* port = find<EnginePort>(world, Kind::port);
     if (!port || !port->bitmap) return;
     if (port_in_use == port) make_port_current(nullptr);
-    unregister_object(port, true);
-    if (port->owns_bitmap) {
-        DeleteDC(port->dc);
-        DeleteObject(port->bitmap);
-    }
-    delete port;
+    free_port(port);
 }
 
 void get_gworld(qt::CGrafPtr* port, qt::GDHandle* device) {
@@ -75,7 +96,10 @@ void destroy_port_association(qt::CGrafPtr reference) {
     // A controller or movie drawing there draws nowhere now.
     for (Object* o : objects_of(Kind::controller)) {
         auto* c = static_cast<EngineController*>(o);
-        if (c->port == port) c->port = nullptr;
+        if (c->port != port) continue;
+        if (c->tasked_window) KillTimer(c->tasked_window, TASK_TIMER);
+        c->tasked_window = nullptr;
+        c->port = nullptr;
     }
     for (Object* o : objects_of(Kind::movie)) {
         auto* m = static_cast<EngineMovie*>(o);
@@ -112,6 +136,12 @@ int32_t win_event_to_mac_event(const MSG* message, qt::EventRecord* event) {
         event->what = qt::UPDATE_EVENT;
         event->message = reinterpret_cast<uint32_t>(port_of_window(message->hwnd));
         break;
+    case WM_TIMER:
+        // Only the controllers' own tasking timer is an event of theirs.
+        if (message->wParam != TASK_TIMER) return 0;
+        event->what = qt::NULL_EVENT;
+        event->message = reinterpret_cast<uint32_t>(port_of_window(message->hwnd));
+        break;
     case WM_ACTIVATE:
         event->what = qt::ACTIVATE_EVENT;
         event->message = reinterpret_cast<uint32_t>(port_of_window(message->hwnd));
@@ -136,29 +166,124 @@ void clip_rect(const qt::QdRect* rect) {
     port_in_use->clipped = true;
 }
 
-// The program's interpreter plays the picture into the current port's
-// pixels.
-void draw_picture(qt::PicHandle reference, const qt::QdRect* frame) {
-    EnginePicture* picture = find<EnginePicture>(reference, Kind::picture);
-    if (!picture || !frame) return;
+void offset_rect(qt::QdRect* rect, int16_t dh, int16_t dv) {
+    if (!rect) return;
+    rect->left = static_cast<int16_t>(rect->left + dh), rect->right = static_cast<int16_t>(rect->right + dh);
+    rect->top = static_cast<int16_t>(rect->top + dv), rect->bottom = static_cast<int16_t>(rect->bottom + dv);
+}
+
+// Filled with the port's background colour, within its clip.
+void erase_rect(const qt::QdRect* rect) {
+    if (!rect || !port_in_use) return;
+    const qt::RGBColor& c = port_in_use->back_colour;
     with_port_dc(port_in_use, [&](HDC dc) {
-        GraphicObject object;
-        PortOnDc port(&object, dc);
-        HandleLock lock(picture->data);
-        pict_interpreter(lock.bytes(), static_cast<uint32_t>(GetHandleSize(picture->data)), rect_of(*frame));
+        RECT r = rect_of(*rect);
+        HBRUSH brush = CreateSolidBrush(RGB(c.red >> 8, c.green >> 8, c.blue >> 8));
+        if (!brush) return;
+        FillRect(dc, &r, brush);
+        DeleteObject(brush);
     });
 }
 
-void kill_picture(qt::PicHandle reference) {
-    EnginePicture* picture = find<EnginePicture>(reference, Kind::picture);
-    if (!picture) return;
-    unregister_object(picture, true);
-    delete picture;
+void rgb_back_color(const qt::RGBColor* colour) {
+    if (colour && port_in_use) port_in_use->back_colour = *colour;
 }
+
+void get_back_color(qt::RGBColor* colour) {
+    if (colour && port_in_use) *colour = port_in_use->back_colour;
+}
+
+// The pixel map a picture is drawing through the port's bits procedure,
+// which StdBits draws.
+struct BitsInFlight {
+    HDC dc;
+    const PixMapBits* bits;
+    int result = 0;
+};
+BitsInFlight* bits_in_flight = nullptr;
+qt::CQDProcs* drawing_procs = nullptr;
+
+void std_bits(const qt::BitMap* source, const qt::QdRect* source_rect, const qt::QdRect* destination_rect,
+              int16_t mode, qt::RgnHandle) {
+    BitsInFlight* f = bits_in_flight;
+    if (!f || source != reinterpret_cast<const qt::BitMap*>(f) || !source_rect || !destination_rect) return;
+    PixMapBits b = *f->bits;
+    const BITMAPINFOHEADER& h = b.info->bmiHeader;
+    // The part of the map asked for, within the map.
+    int left = std::clamp<int>(source_rect->left, 0, h.biWidth), right = std::clamp<int>(source_rect->right, left, h.biWidth);
+    int top = std::clamp<int>(source_rect->top, 0, h.biHeight), bottom = std::clamp<int>(source_rect->bottom, top, h.biHeight);
+    if (right == left || bottom == top) return;
+    b.source_x = left, b.source_y = top, b.source_width = right - left, b.source_height = bottom - top;
+    b.x = destination_rect->left, b.y = destination_rect->top;
+    b.width = destination_rect->right - destination_rect->left, b.height = destination_rect->bottom - destination_rect->top;
+    b.mode = static_cast<uint16_t>(mode);
+    if (b.width <= 0 || b.height <= 0) return;
+    f->result = draw_pixmap_bits(f->dc, b);
+}
+
+// The PICT layer's PixMap hook while a picture draws into a port with a
+// bits procedure: each map handed to it, with its rects and mode.
+int bits_through_port(HDC dc, const PixMapBits& bits) {
+    BitsInFlight f{dc, &bits};
+    BitsInFlight* outer = bits_in_flight;
+    bits_in_flight = &f;
+    qt::QdRect source{static_cast<int16_t>(bits.source_y), static_cast<int16_t>(bits.source_x),
+                      static_cast<int16_t>(bits.source_y + bits.source_height),
+                      static_cast<int16_t>(bits.source_x + bits.source_width)};
+    qt::QdRect destination{static_cast<int16_t>(bits.y), static_cast<int16_t>(bits.x),
+                           static_cast<int16_t>(bits.y + bits.height), static_cast<int16_t>(bits.x + bits.width)};
+    drawing_procs->bits(reinterpret_cast<const qt::BitMap*>(&f), &source, &destination,
+                        static_cast<int16_t>(bits.mode), nullptr);
+    bits_in_flight = outer;
+    return f.result;
+}
+
+void set_std_c_procs(qt::CQDProcs* procs) {
+    if (!procs) return;
+    *procs = qt::CQDProcs{};
+    procs->bits = std_bits;
+}
+
+qt::CQDProcs* get_port_graf_procs(qt::CGrafPtr reference) {
+    EnginePort* port = find<EnginePort>(reference, Kind::port);
+    return port ? port->procs : nullptr;
+}
+
+void set_port_graf_procs(qt::CGrafPtr reference, qt::CQDProcs* procs) {
+    if (EnginePort* port = find<EnginePort>(reference, Kind::port)) port->procs = procs;
+}
+
+// The program's interpreter plays the picture into the current port's
+// pixels; its pixel maps through the port's bits procedure when it has
+// one of its own.
+void draw_picture(qt::PicHandle picture, const qt::QdRect* frame) {
+    uint8_t* bytes;
+    uint32_t size;
+    if (!handle_bytes(picture, bytes, size) || !frame || !port_in_use) return;
+    qt::CQDProcs* procs = port_in_use->procs;
+    bool hooked = procs && procs->bits && procs->bits != std_bits;
+    with_port_dc(port_in_use, [&](HDC dc) {
+        GraphicObject object;
+        PortOnDc port(&object, dc);
+        PixMapBitsHook outer_hook = pixmap_bits_hook;
+        qt::CQDProcs* outer_procs = drawing_procs;
+        if (hooked) pixmap_bits_hook = bits_through_port, drawing_procs = procs;
+        try {
+            pict_interpreter(bytes, size, rect_of(*frame));
+        } catch (...) {
+            // No memory for a pixel map: what came before it stands, as
+            // QuickDraw leaves it.
+        }
+        pixmap_bits_hook = outer_hook;
+        drawing_procs = outer_procs;
+    });
+}
+
+void kill_picture(qt::PicHandle picture) { free_handle(picture); }
 
 }  // namespace
 
-EnginePicture* make_frame_picture(const Frame& frame) {
+qt::PicHandle make_frame_picture(const Frame& frame) {
     if (frame.width <= 0 || frame.height <= 0) return nullptr;
     // A packed DIB of 32-bit rows, bottom-up, then its picture.
     uint32_t row = static_cast<uint32_t>(frame.width) * 4;
@@ -184,12 +309,12 @@ EnginePicture* make_frame_picture(const Frame& frame) {
     pict = dib_handle_to_pict(dib);
     DisposeHandle(dib);
     if (!pict) return nullptr;
-    auto* picture = new (std::nothrow) EnginePicture;
-    if (!picture) {
-        DisposeHandle(pict);
-        return nullptr;
+    qt::PicHandle picture;
+    {
+        HandleLock lock(pict);
+        picture = new_handle_of(lock.bytes(), static_cast<uint32_t>(GetHandleSize(pict)));
     }
-    picture->data = pict;
+    DisposeHandle(pict);
     return picture;
 }
 
@@ -206,6 +331,14 @@ void fill_graphics_entries(qt::Calls& calls) {
     calls.clip_rect = clip_rect;
     calls.draw_picture = draw_picture;
     calls.kill_picture = kill_picture;
+    calls.offset_rect = offset_rect;
+    calls.erase_rect = erase_rect;
+    calls.rgb_back_color = rgb_back_color;
+    calls.get_back_color = get_back_color;
+    calls.std_bits = std_bits;
+    calls.set_std_c_procs = set_std_c_procs;
+    calls.get_port_graf_procs = get_port_graf_procs;
+    calls.set_port_graf_procs = set_port_graf_procs;
 }
 
 void open_ports() {
@@ -219,17 +352,7 @@ void open_ports() {
 void close_ports() {
     for (Object* o : objects_of(Kind::port)) {
         auto* p = static_cast<EnginePort*>(o);
-        if (p == first_port) continue;
-        unregister_object(p, true);
-        if (p->owns_bitmap) {
-            DeleteDC(p->dc);
-            DeleteObject(p->bitmap);
-        }
-        delete p;
-    }
-    for (Object* o : objects_of(Kind::picture)) {
-        unregister_object(o, true);
-        delete o;
+        if (p != first_port) free_port(p);
     }
     if (first_port) {
         unregister_object(first_port, false);

@@ -1,5 +1,8 @@
 // The engine's ports, offscreen worlds, QuickDraw calls, events and
-// pictures, and the one way its drawing reaches a port's pixels.
+// pictures, and the one way its drawing reaches a port's pixels. A port's
+// bottleneck record, when one is installed whose bits procedure is not the
+// standard one, has every pixel map of a picture drawn there handed to
+// that procedure, which StdBits draws.
 #pragma once
 
 #include <windows.h>
@@ -28,9 +31,9 @@ void with_port_dc(EnginePort* port, F f) {
     if (taken) ReleaseDC(port->window, dc);
 }
 
-// A new picture of the frame (its PICT made by the program's writer); null
-// when memory fails.
-EnginePicture* make_frame_picture(const Frame& frame);
+// A new picture of the frame (its PICT made by the program's writer, in a
+// handle of the engine's); null when memory fails.
+qt::PicHandle make_frame_picture(const Frame& frame);
 
 // The entries of the groups 0x1C (worlds), 0x1D (Windows) and 0x1E
 // (QuickDraw), and the start and end of the ports.

@@ -18,10 +18,6 @@ qt::OSErr last_movies_error = 0;
 EnginePort* port_in_use = nullptr;
 EnginePort* first_port = nullptr;
 
-EnginePicture::~EnginePicture() {
-    if (data) DisposeHandle(data);
-}
-
 void register_object(Object* o, bool counted) {
     registry().insert(o);
     if (counted) ++live_objects;

@@ -15,14 +15,13 @@
 #include <memory>
 #include <vector>
 
-#include "core/handles.h"
 #include "ui/movie/engine/movie_codecs.h"
 #include "ui/movie/engine/movie_file.h"
 #include "ui/movie/quicktime_calls.h"
 
 namespace tolvar::engine {
 
-enum class Kind : uint8_t { movie, track, media, time_base, controller, port, picture };
+enum class Kind : uint8_t { movie, track, media, time_base, controller, port, pixels };
 
 struct Object {
     explicit Object(Kind k) : kind(k) {}
@@ -41,15 +40,24 @@ struct EngineTimeBase : Object {
 struct EngineMedia : Object {
     explicit EngineMedia(EngineTrack* t) : Object(Kind::media), track(t) {}
     EngineTrack* track;
+    bool editing = false;  // between BeginMediaEdits and EndMediaEdits
 };
+
+struct SpriteScene;
 
 // A track's decoding: the frame of the sample decoded last, and the bytes
 // of the sample read last (both kept between frames, so that playing
-// allocates nothing once they have grown).
+// allocates nothing once they have grown); for a sprite track, the scene
+// of its key frame read last.
 struct VideoState {
+    VideoState();
+    ~VideoState();
+    VideoState(VideoState&&) noexcept;
+    VideoState& operator=(VideoState&&) noexcept;
     Frame frame;
     int64_t decoded = -1;  // the sample the frame shows; -1 for none
     std::vector<uint8_t> sample;
+    std::unique_ptr<SpriteScene> scene;
 };
 
 struct EngineTrack : Object {
@@ -60,22 +68,39 @@ struct EngineTrack : Object {
     VideoState video;
 };
 
+struct EnginePort;
+
+// The pixel map of an offscreen world (GetGWorldPixMap).
+struct EnginePixels : Object {
+    explicit EnginePixels(EnginePort* p) : Object(Kind::pixels), port(p) {}
+    EnginePort* port;
+};
+
 // A port: the one the engine starts with (no window), a window's
-// association, or an offscreen world over a bitmap selected in a DC.
+// association, or an offscreen world: over a bitmap selected in a DC, or
+// of its own (QTNewGWorld: a top-down DIB section in a DC of its own,
+// bounds its coordinates).
 struct EnginePort : Object {
-    EnginePort() : Object(Kind::port) {}
+    EnginePort() : Object(Kind::port), pixels(this) {}
     HWND window = nullptr;
     HDC dc = nullptr;          // of a world
     HBITMAP bitmap = nullptr;  // of a world
     bool owns_bitmap = false;  // a world made over a given bitmap owns neither
+    HGDIOBJ dc_bitmap = nullptr;  // the DC's own, selected back before the DC goes
+    void* bits = nullptr;      // of a world of its own
+    int32_t depth = 0, stride = 0;
+    qt::QdRect bounds{0, 0, 0, 0};
     bool clipped = false;
     qt::QdRect clip{0, 0, 0, 0};
+    qt::RGBColor back_colour{0xFFFF, 0xFFFF, 0xFFFF};
+    qt::CQDProcs* procs = nullptr;  // the bottleneck record installed, or none
+    EnginePixels pixels;
 };
 
 struct EngineMovie : Object {
     EngineMovie() : Object(Kind::movie), time_base(this) {}
     MovieInfo info;
-    std::unique_ptr<ByteSource> source;  // null for a movie made empty
+    std::unique_ptr<MovieSamples> source;
     EngineTimeBase time_base;
     std::vector<std::unique_ptr<EngineTrack>> tracks;
     qt::QdRect box{0, 0, 0, 0};
@@ -102,13 +127,7 @@ struct EngineController : Object {
     int64_t drawn_sample = -2;
     int32_t drawn_thumb = -1;
     bool drawn_playing = false;
-};
-
-// A picture: PICT data in one of the program's handles, owned.
-struct EnginePicture : Object {
-    EnginePicture() : Object(Kind::picture) {}
-    ~EnginePicture() override;
-    Handle data = 0;
+    HWND tasked_window = nullptr;  // whose timer tasks the playing movie
 };
 
 // The registry.
@@ -124,8 +143,9 @@ T* find(const void* reference, Kind kind) {
 // Every registered object of a kind.
 std::vector<Object*> objects_of(Kind kind);
 // The objects made and not yet disposed that their maker must dispose:
-// movies, controllers, port associations, worlds, pictures and open movie
-// files.
+// movies, controllers, port associations, worlds, open movie files,
+// compression sequences, handles (pictures and atom containers among them)
+// and pointers.
 extern int32_t live_objects;
 void count_live(int32_t change);
 

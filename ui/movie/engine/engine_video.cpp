@@ -4,6 +4,7 @@
 #include <new>
 
 #include "ui/movie/engine/engine_time.h"
+#include "ui/movie/engine/sprite_media.h"
 
 namespace tolvar::engine {
 
@@ -62,7 +63,12 @@ const Frame* decoded_frame(EngineMovie& movie, EngineTrack& track, int64_t sampl
 
 bool track_is_drawn(const EngineMovie& movie, const EngineTrack& track) {
     const TrackInfo& info = info_of(movie, track);
-    if (!info.enabled || info.media_type != VIDEO || info.descriptions.empty()) return false;
+    if (!info.enabled) return false;
+    if (info.media_type == SPRITE_MEDIA) {
+        return info.width > 0 && info.height > 0 && info.width <= MAX_FRAME_SIDE && info.height <= MAX_FRAME_SIDE &&
+               int64_t(info.width) * info.height <= MAX_FRAME_PIXELS;
+    }
+    if (info.media_type != VIDEO || info.descriptions.empty()) return false;
     const SampleDescription& d = info.descriptions[0];
     return codec_is_drawn(d.format, d.depth) && d.width > 0 && d.height > 0 && d.width <= MAX_FRAME_SIDE &&
            d.height <= MAX_FRAME_SIDE && int64_t(d.width) * d.height <= MAX_FRAME_PIXELS;
@@ -77,6 +83,9 @@ int64_t track_sample_at(const EngineMovie& movie, const EngineTrack& track, int6
 }
 
 const Frame* track_frame(EngineMovie& movie, EngineTrack& track, int64_t sample) {
+    if (info_of(movie, track).media_type == SPRITE_MEDIA) {
+        return track_is_drawn(movie, track) ? sprite_frame(movie, track, sample) : nullptr;
+    }
     try {
         return decoded_frame(movie, track, sample);
     } catch (const std::bad_alloc&) {

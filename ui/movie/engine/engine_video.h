@@ -1,6 +1,7 @@
-// The frames of a movie's video tracks: which sample a track shows at a
-// movie time (through its edits), decoded from the sync sample before it
-// or from the frame decoded last, and drawn into a device context.
+// The frames of a movie's video and sprite tracks: which sample a track
+// shows at a movie time (through its edits), decoded from the sync sample
+// before it or from the frame decoded last (a sprite track's composed,
+// sprite_media.h), and drawn into a device context.
 #pragma once
 
 #include <windows.h>
@@ -11,8 +12,8 @@
 
 namespace tolvar::engine {
 
-// The track is enabled, holds video and its first sample's format is one
-// the engine draws.
+// The track is enabled and holds sprites, or video whose first sample's
+// format is one the engine draws.
 bool track_is_drawn(const EngineMovie& movie, const EngineTrack& track);
 // The sample the track shows at the movie time; -1 when it shows none (an
 // empty edit, past the edits, no samples).

@@ -1,6 +1,7 @@
 #include "ui/movie/engine/movie_codecs.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tolvar::engine {
 
@@ -99,6 +100,117 @@ bool decode_animation16(const uint8_t* sample, size_t size, Frame& frame) {
         }
     }
     return whole;
+}
+
+namespace {
+
+constexpr int32_t LONGEST_LITERAL = 127, LONGEST_RUN = 128, LONGEST_SKIP = 254;
+
+class FrameWriter {
+public:
+    explicit FrameWriter(uint8_t* out) : start_(out), at_(out) {}
+    void byte(int v) { *at_++ = static_cast<uint8_t>(v); }
+    void word(uint16_t v) { byte(v >> 8), byte(v & 0xFF); }
+    uint8_t* at() const { return at_; }
+    size_t size() const { return static_cast<size_t>(at_ - start_); }
+
+private:
+    uint8_t* start_;
+    uint8_t* at_;
+};
+
+// A skip of n pixels: in the line's first byte, then in codes 0.
+void skip(FrameWriter& w, int32_t n, bool first) {
+    if (first) {
+        int32_t b = std::min(n, LONGEST_SKIP);
+        w.byte(b + 1);
+        n -= b;
+    }
+    while (n > 0) {
+        int32_t b = std::min(n, LONGEST_SKIP);
+        w.byte(0);
+        w.byte(b + 1);
+        n -= b;
+    }
+}
+
+// The pixels [x, end) of a row: runs of two or more, literals between
+// them (a literal stops where a run of three begins).
+void span(FrameWriter& w, const uint16_t* row, int32_t x, int32_t end) {
+    while (x < end) {
+        int32_t run = 1;
+        while (x + run < end && run < LONGEST_RUN && row[x + run] == row[x]) ++run;
+        if (run >= 2) {
+            w.byte(-run);
+            w.word(row[x]);
+            x += run;
+            continue;
+        }
+        int32_t from = x, n = 0;
+        while (x < end && n < LONGEST_LITERAL) {
+            if (n > 0 && x + 2 < end && row[x] == row[x + 1] && row[x] == row[x + 2]) break;
+            ++x, ++n;
+        }
+        w.byte(n);
+        for (int32_t i = from; i < x; ++i) w.word(row[i]);
+    }
+}
+
+void line(FrameWriter& w, const uint16_t* row, const uint16_t* before, int32_t width) {
+    auto same = [&](int32_t i) { return before && row[i] == before[i]; };
+    bool first = true;
+    for (int32_t x = 0;;) {
+        int32_t from = x;
+        while (x < width && same(x)) ++x;
+        if (x == width) {
+            if (first) w.byte(1);
+            break;
+        }
+        skip(w, x - from, first);
+        first = false;
+        int32_t end = x;
+        while (end < width && !same(end)) ++end;
+        span(w, row, x, end);
+        x = end;
+    }
+    w.byte(0xFF);
+}
+
+}  // namespace
+
+size_t max_animation16_size(int32_t width, int32_t height) {
+    return 4 + 2 + 8 + size_t(height) * (2 + 3 * size_t(width)) + 1;
+}
+
+size_t encode_animation16(const uint16_t* pixels, const uint16_t* previous, int32_t width, int32_t height,
+                          uint8_t* out) {
+    FrameWriter w(out);
+    w.word(0), w.word(0);  // the chunk's size, patched
+    int32_t first = 0, last = height;
+    if (previous) {
+        size_t row = size_t(width);
+        auto changed = [&](int32_t y) {
+            return std::memcmp(pixels + y * row, previous + y * row, row * sizeof(uint16_t)) != 0;
+        };
+        while (first < height && !changed(first)) ++first;
+        while (last > first && !changed(last - 1)) --last;
+    }
+    if (first == 0 && last == height) {
+        w.word(0);
+    } else {
+        w.word(0x0008);
+        w.word(static_cast<uint16_t>(first));
+        w.word(0);
+        w.word(static_cast<uint16_t>(last - first));
+        w.word(0);
+    }
+    for (int32_t y = first; y < last; ++y) {
+        line(w, pixels + size_t(y) * width, previous ? previous + size_t(y) * width : nullptr, width);
+    }
+    w.byte(0);
+    size_t size = w.size();
+    out[0] = uint8_t(size >> 24), out[1] = uint8_t(size >> 16), out[2] = uint8_t(size >> 8), out[3] = uint8_t(size);
+    return size;
 }
 
 }  // namespace tolvar::engine

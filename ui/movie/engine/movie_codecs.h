@@ -1,9 +1,9 @@
 // The codecs the movie engine draws: uncompressed RGB ('raw ' at 16, 24
 // and 32 bits a pixel) and the Animation format ('rle ', at 16 bits), the
 // run-length coding with skips over the previous frame that QuickTime
-// publishes. Samples are outside input: every run is bounded by the frame's
-// width and by the bytes of the sample, and damage ends the frame where it
-// stands.
+// publishes, which the engine also writes. Samples are outside input:
+// every run is bounded by the frame's width and by the bytes of the
+// sample, and damage ends the frame where it stands.
 #pragma once
 
 #include <cstddef>
@@ -36,6 +36,16 @@ bool decode_sample(qt::OSType format, int32_t depth, const uint8_t* sample, size
 // The two codecs; decode_sample chooses.
 bool decode_raw(int32_t depth, const uint8_t* sample, size_t size, Frame& frame);
 bool decode_animation16(const uint8_t* sample, size_t size, Frame& frame);
+
+// An Animation frame of 16-bit pixels (x RRRRR GGGGG BBBBB, the top row
+// first) into out: a key frame without a previous frame, every line
+// coded; else only the lines from the first to the last that differ from
+// the previous frame, and in them only the pixels that differ (the others
+// skipped). Runs of a repeated pixel are coded as runs. Answers the
+// frame's size, which is at most max_animation16_size.
+size_t encode_animation16(const uint16_t* pixels, const uint16_t* previous, int32_t width, int32_t height,
+                          uint8_t* out);
+size_t max_animation16_size(int32_t width, int32_t height);
 
 // A 16-bit QuickTime pixel (x RRRRR GGGGG BBBBB) as 0x00RRGGBB, each
 // 5-bit channel widened by repeating its top bits.

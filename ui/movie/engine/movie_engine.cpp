@@ -1,7 +1,11 @@
 #include "ui/movie/engine/movie_engine.h"
 
+#include "ui/movie/engine/atom_containers.h"
+#include "ui/movie/engine/engine_compression.h"
 #include "ui/movie/engine/engine_controller.h"
+#include "ui/movie/engine/engine_editing.h"
 #include "ui/movie/engine/engine_graphics.h"
+#include "ui/movie/engine/engine_memory.h"
 #include "ui/movie/engine/engine_movies.h"
 #include "ui/movie/engine/engine_objects.h"
 
@@ -29,7 +33,9 @@ qt::OSErr gestalt(qt::OSType selector, int32_t* response) {
 void terminate() {
     engine::close_controllers();
     engine::close_movies();
+    engine::close_sequences();
     engine::close_ports();
+    engine::close_memory();
     engine::live_objects = 0;
 }
 
@@ -41,6 +47,10 @@ void install_movie_engine(qt::Calls& calls) {
     calls.gestalt = gestalt;
     calls.terminate = terminate;
     engine::fill_movie_entries(calls);
+    engine::fill_editing_entries(calls);
+    engine::fill_atom_entries(calls);
+    engine::fill_compression_entries(calls);
+    engine::fill_memory_entries(calls);
     engine::fill_controller_entries(calls);
     engine::fill_graphics_entries(calls);
 }

@@ -120,7 +120,12 @@ bool read_movie_header(const Atom& a, MovieInfo& movie) {
     }
     movie.preferred_rate = static_cast<qt::Fixed>(c.u32());
     movie.preferred_volume = static_cast<int16_t>(c.u16());
-    return c.ok() && movie.time_scale != 0;
+    if (!c.ok() || movie.time_scale == 0) return false;
+    // The selection, when the header holds it.
+    c.skip(10 + 36 + 12);
+    uint32_t selection_time = c.u32(), selection_duration = c.u32();
+    if (c.ok()) movie.selection_time = selection_time, movie.selection_duration = selection_duration;
+    return true;
 }
 
 bool read_track_header(const Atom& a, TrackInfo& track) {
@@ -139,7 +144,9 @@ bool read_track_header(const Atom& a, TrackInfo& track) {
         c.skip(4);
         track.duration = c.u32();
     }
-    c.skip(8 + 2 + 2 + 2 + 2 + 36);
+    c.skip(8 + 2 + 2);
+    track.volume = static_cast<int16_t>(c.u16());
+    c.skip(2 + 36);
     // 16.16 values, whole pixels kept; negative ones count as none.
     track.width = std::max<int32_t>(0, static_cast<int32_t>(c.u32()) >> 16);
     track.height = std::max<int32_t>(0, static_cast<int32_t>(c.u32()) >> 16);
@@ -205,6 +212,7 @@ bool read_descriptions(const Atom& a, TrackInfo& track) {
         SampleDescription d;
         d.format = e.u32();
         if (!e.ok() || length < 16 || length > size - at) return false;
+        d.bytes.assign(entries + at, entries + at + length);
         if (track.media_type == atom("vide") && length >= 86) {
             e.skip(6 + 2 + 2 + 2 + 4 + 4 + 4);
             d.width = e.u16();
@@ -372,6 +380,33 @@ bool find_movie_atom(ByteSource& source, uint64_t& offset, uint64_t& size) {
 
 }  // namespace
 
+MovieSamples::MovieSamples(std::unique_ptr<ByteSource> file)
+    : file_(std::move(file)), file_size_(file_ ? file_->size() : 0) {}
+
+bool MovieSamples::read(uint64_t offset, void* into, size_t n) {
+    if (offset > size() || n > size() - offset) return false;
+    auto* out = static_cast<uint8_t*>(into);
+    if (offset < file_size_) {
+        size_t from_file = static_cast<size_t>(std::min<uint64_t>(n, file_size_ - offset));
+        if (!file_->read(offset, out, from_file)) return false;
+        out += from_file, offset += from_file, n -= from_file;
+    }
+    if (n) std::memcpy(out, added_.data() + (offset - file_size_), n);
+    return true;
+}
+
+const uint8_t* MovieSamples::view(uint64_t offset, size_t n) {
+    if (offset > size() || n > size() - offset) return nullptr;
+    if (offset >= file_size_) return added_.data() + (offset - file_size_);
+    return n <= file_size_ - offset ? file_->view(offset, n) : nullptr;
+}
+
+uint64_t MovieSamples::append(const uint8_t* bytes, size_t n) {
+    uint64_t at = size();
+    added_.insert(added_.end(), bytes, bytes + n);
+    return at;
+}
+
 bool MemorySource::read(uint64_t offset, void* into, size_t n) {
     if (offset > size_ || n > size_ - offset) return false;
     std::memcpy(into, bytes_ + offset, n);
@@ -454,6 +489,94 @@ bool SampleTable::finish() {
     return true;
 }
 
+bool SampleTable::chunk_samples(size_t chunk, uint64_t& first, uint64_t& count) const {
+    if (chunk >= chunk_first_.size() || chunk_first_[chunk] >= count_) return false;
+    first = chunk_first_[chunk];
+    uint64_t end = chunk + 1 < chunk_first_.size() ? std::min(chunk_first_[chunk + 1], count_) : count_;
+    count = end - first;
+    return true;
+}
+
+uint64_t SampleTable::bytes_of(uint64_t first, uint64_t count) const {
+    if (sizes.empty()) return count * constant_size;
+    return size_before_[first + count] - size_before_[first];
+}
+
+int64_t SampleTable::duration() const {
+    int64_t total = 0;
+    uint64_t samples = 0;
+    for (const TimeToSample& t : times) {
+        uint64_t n = std::min<uint64_t>(t.count, count_ - std::min(count_, samples));
+        samples += t.count;
+        uint64_t span = n * t.duration;
+        total = span > uint64_t(INT64_MAX - total) ? INT64_MAX : total + static_cast<int64_t>(span);
+    }
+    return total;
+}
+
+void SampleTable::keep_placed() {
+    uint64_t placed = count_;
+    if (!sizes.empty()) sizes.resize(static_cast<size_t>(placed));
+    std::vector<TimeToSample> kept;
+    uint64_t timed = 0;
+    for (const TimeToSample& e : times) {
+        if (timed >= placed) break;
+        uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(e.count, placed - timed));
+        kept.push_back(TimeToSample{n, e.duration});
+        timed += n;
+    }
+    times = std::move(kept);
+    while (!syncs.empty() && syncs.back() >= placed) syncs.pop_back();
+    // The chunks that hold them; the last one's count as it is.
+    size_t chunks = 0;
+    uint64_t first = 0, n = 0, in_last = 0;
+    while (chunk_samples(chunks, first, n)) ++chunks, in_last = n;
+    chunk_offsets.resize(chunks);
+    while (!chunk_map.empty() && chunk_map.back().first_chunk >= chunks) chunk_map.pop_back();
+    if (chunks > 0 && chunk_map.back().samples_per_chunk != in_last) {
+        uint32_t d = chunk_map.back().description;
+        if (chunk_map.back().first_chunk == chunks - 1) chunk_map.pop_back();
+        chunk_map.push_back(SampleToChunk{static_cast<uint32_t>(chunks - 1), static_cast<uint32_t>(in_last), d});
+    }
+    stated_count = placed;
+    finish();
+}
+
+void SampleTable::append_chunk(uint64_t offset, uint32_t count, uint32_t size_each, uint32_t duration,
+                               uint32_t description, bool sync) {
+    SampleTable t = *this;
+    t.keep_placed();
+    uint64_t placed = t.count_;
+    // Each sample with its own size from now on; what the times miss lasts 0.
+    if (t.sizes.empty()) t.sizes.assign(static_cast<size_t>(placed), t.constant_size);
+    t.constant_size = 0;
+    uint64_t timed = 0;
+    for (const TimeToSample& e : t.times) timed += e.count;
+    if (timed < placed) t.times.push_back(TimeToSample{static_cast<uint32_t>(placed - timed), 0});
+    // Sync samples: all of them until one is not.
+    if (!t.has_sync_table && !sync) {
+        t.syncs.clear();
+        for (uint64_t s = 0; s < placed; ++s) t.syncs.push_back(static_cast<uint32_t>(s));
+        t.has_sync_table = true;
+    }
+    // The new chunk.
+    size_t chunk = t.chunk_offsets.size();
+    t.chunk_offsets.push_back(offset);
+    if (t.chunk_map.empty() || t.chunk_map.back().samples_per_chunk != count ||
+        t.chunk_map.back().description != description) {
+        t.chunk_map.push_back(SampleToChunk{static_cast<uint32_t>(chunk), count, description});
+    }
+    t.sizes.insert(t.sizes.end(), count, size_each);
+    if (!t.times.empty() && t.times.back().duration == duration) t.times.back().count += count;
+    else t.times.push_back(TimeToSample{count, duration});
+    if (t.has_sync_table && sync) {
+        for (uint32_t i = 0; i < count; ++i) t.syncs.push_back(static_cast<uint32_t>(placed + i));
+    }
+    t.stated_count = placed + count;
+    t.finish();
+    *this = std::move(t);
+}
+
 bool SampleTable::sample_at(int64_t media_time, uint64_t& sample) const {
     if (count_ == 0) return false;
     if (times.empty() || media_time <= 0) {
@@ -497,6 +620,13 @@ uint64_t SampleTable::sync_at_or_before(uint64_t sample) const {
 
 bool SampleTable::is_sync(uint64_t sample) const {
     return !has_sync_table || std::binary_search(syncs.begin(), syncs.end(), sample);
+}
+
+int64_t edited_duration(const TrackInfo& track) {
+    if (track.edits.empty()) return track.duration;
+    int64_t total = 0;
+    for (const Edit& e : track.edits) total = e.duration > INT64_MAX - total ? INT64_MAX : total + e.duration;
+    return total;
 }
 
 qt::OSErr read_movie(ByteSource& source, MovieInfo& movie) {

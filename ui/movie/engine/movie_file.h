@@ -33,6 +33,24 @@ public:
     virtual const uint8_t* view(uint64_t, size_t) { return nullptr; }
 };
 
+// A movie's samples: those of the file it was read from (none for a movie
+// made empty), then those added to it since, at the offsets past the
+// file's end.
+class MovieSamples : public ByteSource {
+public:
+    explicit MovieSamples(std::unique_ptr<ByteSource> file);
+    uint64_t size() const override { return file_size_ + added_.size(); }
+    bool read(uint64_t offset, void* into, size_t n) override;
+    const uint8_t* view(uint64_t offset, size_t n) override;
+    // The bytes added at the end; their offset. Throws bad_alloc.
+    uint64_t append(const uint8_t* bytes, size_t n);
+
+private:
+    std::unique_ptr<ByteSource> file_;
+    uint64_t file_size_;
+    std::vector<uint8_t> added_;
+};
+
 class MemorySource : public ByteSource {
 public:
     MemorySource(const uint8_t* bytes, size_t size) : bytes_(bytes), size_(size) {}
@@ -71,10 +89,12 @@ struct SampleToChunk {
     uint32_t description;  // counted from 1, as stored
 };
 
-// One sample description ('stsd' entry); the video fields for video.
+// One sample description ('stsd' entry): its bytes as stored (big-endian,
+// its size and format first), and the video fields for video.
 struct SampleDescription {
     qt::OSType format = 0;
     int32_t width = 0, height = 0, depth = 0;
+    std::vector<uint8_t> bytes;
 };
 
 // An edit: duration in the movie's scale; media time -1 for an empty edit;
@@ -101,6 +121,23 @@ public:
     uint64_t sync_at_or_before(uint64_t sample) const;
     bool is_sync(uint64_t sample) const;
 
+    // The samples of a chunk the tables place; false past the last.
+    bool chunk_samples(size_t chunk, uint64_t& first, uint64_t& count) const;
+    // The bytes of count samples from first, which one chunk holds.
+    uint64_t bytes_of(uint64_t first, uint64_t count) const;
+    // The media time the samples span.
+    int64_t duration() const;
+
+    // The tables over the samples they place and no more: what they state
+    // beyond those dropped. Throws bad_alloc.
+    void keep_placed();
+    // A chunk of count samples of one size, duration and description
+    // (from 1) added at offset, after the samples the tables place (what
+    // they state beyond those is dropped). Throws bad_alloc, the tables
+    // then as they were.
+    void append_chunk(uint64_t offset, uint32_t count, uint32_t size_each, uint32_t duration, uint32_t description,
+                      bool sync);
+
     // Filled by the reader; finish() derives the lookups and answers false
     // for tables that contradict each other.
     std::vector<TimeToSample> times;
@@ -124,6 +161,7 @@ private:
 struct TrackInfo {
     uint32_t id = 0;
     bool enabled = true;
+    int16_t volume = 0;  // 8.8
     qt::OSType media_type = 0;  // the handler's subtype: 'vide', 'soun', ...
     int32_t width = 0, height = 0;  // of the track's header, in pixels
     int64_t duration = 0;           // in the movie's scale
@@ -139,11 +177,15 @@ struct MovieInfo {
     int64_t duration = 0;
     qt::Fixed preferred_rate = 0x10000;
     int16_t preferred_volume = 0x100;
+    uint32_t selection_time = 0, selection_duration = 0;
     std::vector<TrackInfo> tracks;
 };
 
 // The movie of the source: 0, no movie found (-2048) for damage or a
 // source without a movie, or memory full (-108).
 qt::OSErr read_movie(ByteSource& source, MovieInfo& movie);
+
+// The track's duration, from its edits (what its header said without).
+int64_t edited_duration(const TrackInfo& track);
 
 }  // namespace tolvar::engine
