@@ -1,5 +1,7 @@
 #include "graphics/clipping.h"
 
+#include <algorithm>
+
 #include "core/current_object.h"
 #include "graphics/current_port.h"
 #include "graphics/geometry.h"
@@ -32,14 +34,18 @@ static void logical_to_device(HDC dc, POINT (&corners)[2]) {
     }
 }
 
+// SelectClipRgn copies the region: one region serves every rect clip, made
+// at the first and freed with the process. Its corners are ordered as
+// CreateRectRgn orders them.
 void ClipRect(const RECT& r) {
+    static HRGN rect_region = CreateRectRgn(0, 0, 0, 0);
     HDC dc = current_port.dc;
     if (!dc) return;
     POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
     logical_to_device(dc, corners);
-    HRGN region = CreateRectRgn(corners[0].x, corners[0].y, corners[1].x, corners[1].y);
-    SelectClipRgn(dc, region);
-    DeleteObject(region);
+    SetRectRgn(rect_region, std::min(corners[0].x, corners[1].x), std::min(corners[0].y, corners[1].y),
+               std::max(corners[0].x, corners[1].x), std::max(corners[0].y, corners[1].y));
+    SelectClipRgn(dc, rect_region);
 }
 
 void clip_port_intersect_rect(const RECT& r) {

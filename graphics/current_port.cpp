@@ -45,22 +45,34 @@ void select_if_other(HDC dc, UINT kind, HGDIOBJ object) {
     if (GetCurrentObject(dc, kind) != object) SelectObject(dc, object);
 }
 
-// A DC that a port hands on to the next: its origin, pen and font set for
-// the object, each only where it differs; release_port_dc left it without
-// clip, and with the origin of the port left, whose own origin before it
-// (kept) is the one to put back at the end.
-void take_over_port_dc(GraphicObject* object, POINT origin_before) {
-    HDC dc = current_port.dc;
-    current_port.saved_window_origin = origin_before;
+void settle_origin(HDC dc) {
     POINT now;
     GetWindowOrgEx(dc, &now);
     if (now.x != -current_port.origin_h || now.y != -current_port.origin_v) {
         SetWindowOrgEx(dc, -current_port.origin_h, -current_port.origin_v, nullptr);
     }
+}
+
+void settle_font(HDC dc, const GraphicObject* object) {
+    select_if_other(dc, OBJ_FONT, object->font ? static_cast<HGDIOBJ>(object->font) : GetStockObject(SYSTEM_FONT));
+}
+
+// What a hand-over leaves as the port left it.
+enum Kept : unsigned { KEEP_NOTHING = 0, KEEP_FONT = 1, KEEP_ORIGIN = 2 };
+
+// A DC that a port hands on to the next: its origin, pen and font set for
+// the object, each only where it differs, unless kept; release_port_dc
+// left it with the origin of the port left, whose own origin before it
+// (kept) is the one to put back at the end, and without clip unless the
+// hand-over was lazy.
+void take_over_port_dc(GraphicObject* object, POINT origin_before, unsigned kept = KEEP_NOTHING) {
+    HDC dc = current_port.dc;
+    current_port.saved_window_origin = origin_before;
+    if (!(kept & KEEP_ORIGIN)) settle_origin(dc);
     select_application_palette(dc);
     replace_port_pen(dc, object->pen);
     SetTextAlign(dc, TA_UPDATECP | TA_BASELINE);
-    select_if_other(dc, OBJ_FONT, object->font ? static_cast<HGDIOBJ>(object->font) : GetStockObject(SYSTEM_FONT));
+    if (!(kept & KEEP_FONT)) settle_font(dc, object);
 }
 
 // What the drawing may have left in a window DC set back as GetDC gives it
@@ -119,6 +131,14 @@ void release_port_dc(GraphicObject*, bool hand_over) {
     if (current_port.owns_dc) give_back_dc();
 }
 
+void settle_port_dc() {
+    HDC dc = current_port.dc;
+    GraphicObject* object = current_port.port_object ? current_port.port_object : current_port.drawable;
+    if (!dc || !object) return;
+    settle_origin(dc);
+    settle_font(dc, object);
+}
+
 void leave_current_port(PortRecord& saved, bool keep_dc, bool hand_over) {
     saved = current_port;
     bool given_back = false;
@@ -134,7 +154,7 @@ void leave_current_port(PortRecord& saved, bool keep_dc, bool hand_over) {
     current_port.borrowed_window_dc = 0;
 }
 
-void focus_window_dc(GraphicObject* view, PortRecord& saved, HWND source, bool whole, POINT origin) {
+void focus_window_dc(GraphicObject* view, PortRecord& saved, HWND source, bool whole, POINT origin, HandOver how) {
     bool borrow = source && current_port.dc && current_port.dc_window == source &&
                   current_port.whole_window_dc == static_cast<uint8_t>(whole);
     leave_current_port(saved, borrow, borrow);
@@ -146,7 +166,7 @@ void focus_window_dc(GraphicObject* view, PortRecord& saved, HWND source, bool w
         current_port.owns_dc = 0;
         current_port.borrowed_window_dc = 1;
         reset_as_taken(current_port.dc);
-        take_over_port_dc(view, saved.saved_window_origin);
+        take_over_port_dc(view, saved.saved_window_origin, how == HandOver::lazy ? KEEP_FONT : KEEP_NOTHING);
         return;
     }
     current_port.dc = !source ? nullptr : whole ? GetWindowDC(source) : GetDC(source);
@@ -156,14 +176,16 @@ void focus_window_dc(GraphicObject* view, PortRecord& saved, HWND source, bool w
     if (current_port.dc) prepare_port_dc(view);
 }
 
-void focus_borrowed_dc(GraphicObject* view, PortRecord& saved, POINT origin) {
+void focus_borrowed_dc(GraphicObject* view, PortRecord& saved, POINT origin, HandOver how) {
     leave_current_port(saved, true, true);
     current_port.port_object = view;
     current_port.drawable = view;
     current_port.owns_dc = 0;
     current_port.origin_h = origin.x;
     current_port.origin_v = origin.y;
-    if (current_port.dc) take_over_port_dc(view, saved.saved_window_origin);
+    if (current_port.dc) {
+        take_over_port_dc(view, saved.saved_window_origin, how == HandOver::lazy ? KEEP_FONT : KEEP_NOTHING);
+    }
 }
 
 void focus_offscreen_port(GraphicObject* offscreen, PortRecord& saved, GraphicObject* view, POINT origin) {
@@ -183,7 +205,7 @@ void focus_offscreen_port(GraphicObject* offscreen, PortRecord& saved, GraphicOb
     else prepare_port_dc(offscreen);
 }
 
-void restore_port(GraphicObject* left, PortRecord& saved) {
+void restore_port(GraphicObject* left, PortRecord& saved, HandOver how) {
     GraphicObject* restored = saved.port_object ? saved.port_object : saved.drawable;
     // The DC goes on from the port left to the one restored when the left
     // one drew on it without owning it; a borrowed window DC that an error
@@ -192,7 +214,8 @@ void restore_port(GraphicObject* left, PortRecord& saved) {
     bool same_dc = current_port.dc && current_port.dc == saved.dc && !current_port.owns_dc &&
                    !current_port.saved_dc_given_back;
     bool hand_over = restored && saved.dc && (same_dc || (borrowed && !current_port.dc));
-    release_port_dc(left, hand_over);
+    bool lazy = hand_over && same_dc && how == HandOver::lazy;
+    if (!lazy) release_port_dc(left, hand_over);
     bool take_again = saved.owns_dc && current_port.saved_dc_given_back;
     current_port = saved;
     if (take_again) {
@@ -204,7 +227,7 @@ void restore_port(GraphicObject* left, PortRecord& saved) {
     if (!current_port.dc) return;
     if (hand_over) {
         if (borrowed) reset_as_taken(current_port.dc);
-        take_over_port_dc(restored, saved.saved_window_origin);
+        take_over_port_dc(restored, saved.saved_window_origin, lazy ? KEEP_FONT | KEEP_ORIGIN : KEEP_NOTHING);
     } else if (restored) {
         prepare_port_dc(restored);
     }

@@ -15,6 +15,17 @@
 // taken. A DC that goes on from one port to the next keeps what both set
 // alike: its pen and font are selected again only when they differ.
 //
+// A walk that paints port after port on one DC (the views of a system
+// window) hands it over lazily: a lazy focus leaves the DC's font as it
+// is, for the select of the port's font that the walk makes next, and a
+// lazy restore leaves the font, the origin and the clip as the port left
+// them, for the next port the walk focuses; the next hand-over compares
+// with what the DC holds and sets only what differs. The walk's last
+// restore is exact, so that each port holds after the walk what it held
+// before. Between a lazy step and the walk's next select or hand-over the
+// port draws nothing but fills and shapes; settle_port_dc gives it its
+// font and origin for anything else (an image method run there).
+//
 // How a window finds its DC and origin in the window tree belongs to the
 // window layer (focus_port); this layer keeps the record and its DC.
 #pragma once
@@ -50,6 +61,8 @@ struct PortRecord {
     uint8_t borrowed_window_dc;
 };
 
+enum class HandOver : uint8_t { exact, lazy };
+
 // All zero at start: no port object, no DC.
 extern PortRecord current_port;
 
@@ -75,9 +88,10 @@ void leave_current_port(PortRecord& saved, bool keep_dc, bool hand_over = false)
 // A window's port on a DC of the native window source (the whole window's
 // with whole), at the device origin given: the current port's DC when it
 // is a DC of that window, borrowed; else a DC taken, none without source.
-void focus_window_dc(GraphicObject* view, PortRecord& saved, HWND source, bool whole, POINT origin);
+void focus_window_dc(GraphicObject* view, PortRecord& saved, HWND source, bool whole, POINT origin,
+                     HandOver how = HandOver::exact);
 // A port that draws on the current port's DC, at the device origin given.
-void focus_borrowed_dc(GraphicObject* view, PortRecord& saved, POINT origin);
+void focus_borrowed_dc(GraphicObject* view, PortRecord& saved, POINT origin, HandOver how = HandOver::exact);
 
 // Makes the memory DC of the offscreen the current DC, with the view (or
 // null) as the port object, at the origin given: (0, 0), or for a view
@@ -88,7 +102,11 @@ void focus_offscreen_port(GraphicObject* offscreen, PortRecord& saved, GraphicOb
 // Leaves the port that the matching focus made current (left: its view or
 // offscreen) and puts saved back; the object left takes the foreground
 // colour the restored port object had when the focus was made.
-void restore_port(GraphicObject* left, PortRecord& saved);
+void restore_port(GraphicObject* left, PortRecord& saved, HandOver how = HandOver::exact);
+
+// The current port's font and origin put into its DC where it holds
+// others (after a lazy hand-over).
+void settle_port_dc();
 
 // Gives back the DC the current port took itself, if any, and forgets it
 // (the error reporters call it before they unwind).

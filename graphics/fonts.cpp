@@ -1,5 +1,6 @@
 #include "graphics/fonts.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "core/memory.h"
@@ -70,24 +71,97 @@ LOGFONTA logfont_from_font_record(const FontRecord& record) {
     return font;
 }
 
+namespace {
+
+// A font made for a description, with the selects of it not yet restored
+// and when it was last selected (the least recent one not in use is the
+// one replaced).
+struct KeptFont {
+    LOGFONTA description;
+    HFONT font;
+    uint32_t in_use;
+    uint32_t last_selected;
+};
+
+KeptFont kept_fonts[KEPT_FONTS];
+uint32_t selects_made = 0;
+
+// Descriptions made by logfont_from_font_record: every field before the
+// face, then the face up to its terminator.
+bool same_description(const LOGFONTA& a, const LOGFONTA& b) {
+    return std::memcmp(&a, &b, offsetof(LOGFONTA, lfFaceName)) == 0 &&
+           std::strncmp(a.lfFaceName, b.lfFaceName, sizeof a.lfFaceName) == 0;
+}
+
+KeptFont* kept_font_of(HFONT font) {
+    for (KeptFont& k : kept_fonts) {
+        if (k.font == font) return &k;
+    }
+    return nullptr;
+}
+
+// The font of the description, in use once more: the kept one, else one
+// made into a free place (or the least recently selected one not in use),
+// else one made for this select alone.
+HFONT use_font(const LOGFONTA& description) {
+    KeptFont* place = nullptr;
+    HGDIOBJ in_dc = current_port.dc ? GetCurrentObject(current_port.dc, OBJ_FONT) : nullptr;
+    for (KeptFont& k : kept_fonts) {
+        bool held = k.font == in_dc;
+        if (k.font && same_description(k.description, description)) {
+            ++k.in_use;
+            k.last_selected = ++selects_made;
+            return k.font;
+        }
+        if (k.in_use || (k.font && held)) continue;
+        if (!place || !k.font || (place->font && k.last_selected < place->last_selected)) place = &k;
+    }
+    HFONT made = CreateFontIndirectA(&description);
+    if (!place || !made) return made;
+    if (place->font) DeleteObject(place->font);
+    *place = KeptFont{description, made, 1, ++selects_made};
+    return made;
+}
+
+void give_up_font(HFONT font) {
+    if (KeptFont* k = kept_font_of(font)) --k->in_use;
+    else DeleteObject(font);
+}
+
+void select_if_other(HDC dc, HGDIOBJ font) {
+    if (GetCurrentObject(dc, OBJ_FONT) != font) SelectObject(dc, font);
+}
+
+}  // namespace
+
 HFONT select_port_font(GraphicObject* port, HDC dc, const FontRecord& record) {
     HFONT previous = port->font;
-    LOGFONTA description = logfont_from_font_record(record);
-    port->font = CreateFontIndirectA(&description);
-    if (dc && port->font) SelectObject(dc, port->font);
+    port->font = use_font(logfont_from_font_record(record));
+    if (dc && port->font) select_if_other(dc, port->font);
     return previous;
 }
 
 void restore_port_font(GraphicObject* port, HDC dc, HFONT previous) {
-    if (dc) SelectObject(dc, previous ? static_cast<HGDIOBJ>(previous) : GetStockObject(SYSTEM_FONT));
-    if (port->font) DeleteObject(port->font);
+    if (dc) select_if_other(dc, previous ? static_cast<HGDIOBJ>(previous) : GetStockObject(SYSTEM_FONT));
+    if (port->font) give_up_font(port->font);
     port->font = previous;
 }
 
-PortFont::PortFont(GraphicObject* port, const FontRecord& record)
-    : port_(port), previous_(select_port_font(port, current_port.dc, record)) {}
+void delete_kept_fonts() {
+    for (KeptFont& k : kept_fonts) {
+        if (k.font) DeleteObject(k.font);
+        k = KeptFont{};
+    }
+}
 
-PortFont::~PortFont() { restore_port_font(port_, current_port.dc, previous_); }
+PortFont::PortFont(GraphicObject* port, const FontRecord& record, HandOver how)
+    : port_(port), previous_(select_port_font(port, current_port.dc, record)), how_(how) {}
+
+// A font made for this select alone is never left in the DC: it is deleted.
+PortFont::~PortFont() {
+    bool leave = how_ == HandOver::lazy && port_->font && kept_font_of(port_->font);
+    restore_port_font(port_, leave ? nullptr : current_port.dc, previous_);
+}
 
 int16_t line_height_in_dc(HDC dc) {
     TEXTMETRICA metrics{};

@@ -2,11 +2,12 @@
 // FontRecord a window keeps, the face table of Macintosh font numbers, and
 // the Windows font a record becomes in a port.
 //
-// There is no font cache: every selection creates a Windows font and the
-// matching restore deletes it. A port's current font (GraphicObject::font)
-// is null outside any select/restore pair; inside one it is the font of
-// the innermost select, owned by the port until its restore. Pairs nest
-// last in, first out, on the same port object.
+// A Windows font is made once for a record and kept for the next select of
+// the same record (kept_fonts below); past that many at once in use, a
+// select makes a font of its own that its restore deletes. A port's
+// current font (GraphicObject::font) is null outside any select/restore
+// pair; inside one it is the font of the innermost select, in use until
+// its restore. Pairs nest last in, first out, on the same port object.
 #pragma once
 
 #include <windows.h>
@@ -14,6 +15,7 @@
 #include <cstdint>
 
 #include "core/value.h"
+#include "graphics/current_port.h"
 
 namespace tolvar {
 
@@ -60,21 +62,30 @@ inline void set_style_bits(int16_t& word, int16_t bits, int16_t mask) {
 // character set, every precision and the pitch at their defaults.
 LOGFONTA logfont_from_font_record(const FontRecord& record);
 
-// Makes a Windows font of the record the port's current font and selects
-// it into the DC; answers the font it replaces as the port's, for the
-// matching restore.
+// The fonts kept for the records: never more than this many, and one in
+// use (selected by a port and not restored) or held by the current port's
+// DC is never replaced.
+constexpr int KEPT_FONTS = 16;
+
+// Makes the Windows font of the record the port's current font and selects
+// it into the DC, unless the DC holds it already; answers the font it
+// replaces as the port's, for the matching restore.
 HFONT select_port_font(GraphicObject* port, HDC dc, const FontRecord& record);
-// Selects the previous font into the DC (the stock system font for none),
-// deletes the port's current font and makes the previous one current.
-// With no DC (a port given back while unwinding) only the font changes.
+// Selects the previous font into the DC (the stock system font for none)
+// unless the DC holds it already, gives up the port's current font
+// (deleted when it was not kept) and makes the previous one current. With
+// no DC (a port given back while unwinding) only the font changes.
 void restore_port_font(GraphicObject* port, HDC dc, HFONT previous);
+// Deletes the kept fonts (the exit, when no DC holds them any more).
+void delete_kept_fonts();
 
 // A select and its restore on the current port's DC for the life of a
 // scope: the restore takes the DC the port has then, so it is sound on
-// every exit.
+// every exit. A lazy one (a walk's paint, current_port.h) leaves the font
+// in the DC for the walk's next port.
 class PortFont {
 public:
-    PortFont(GraphicObject* port, const FontRecord& record);
+    PortFont(GraphicObject* port, const FontRecord& record, HandOver how = HandOver::exact);
     ~PortFont();
     PortFont(const PortFont&) = delete;
     PortFont& operator=(const PortFont&) = delete;
@@ -82,6 +93,7 @@ public:
 private:
     GraphicObject* port_;
     HFONT previous_;
+    HandOver how_;
 };
 
 // The metrics of the font selected in the DC (tmHeight, tmAscent), cut to

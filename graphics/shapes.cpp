@@ -156,15 +156,24 @@ void GraphicObject::FillRect(const RECT& r, int16_t) {
     SetTextColor(dc, pen.lopnColor);
 }
 
+// The brush of the last colour filled is kept for the next fill in it (the
+// erase of a window, painted again and again); it is never selected, and
+// goes with the process.
 void fill_rect_with_color(const RECT& r, const RGBColor& c) {
+    static HBRUSH brush = nullptr;
+    static COLORREF brush_colour = 0;
     HDC dc = port_dc();
     if (!dc) return;
-    HBRUSH brush = CreateSolidBrush(rgb_color_to_colorref(c));
-    {
-        Rop2 mode(dc, R2_COPYPEN);
-        ::FillRect(dc, &r, brush);
+    COLORREF colour = rgb_color_to_colorref(c);
+    if (!brush || colour != brush_colour) {
+        HBRUSH made = CreateSolidBrush(colour);
+        if (!made) return;
+        if (brush) DeleteObject(brush);
+        brush = made;
+        brush_colour = colour;
     }
-    DeleteObject(brush);
+    Rop2 mode(dc, R2_COPYPEN);
+    ::FillRect(dc, &r, brush);
 }
 
 // QuickDraw's degree: the arcs are measured with this value of pi.

@@ -12,6 +12,7 @@
 #include "core/processes.h"
 #include "core/seams.h"
 #include "graphics/cursors.h"
+#include "graphics/fonts.h"
 #include "graphics/palette.h"
 #include "graphics/patterns.h"
 #include "system/databases.h"
@@ -88,6 +89,7 @@ static const Step exit_cleanup_steps[] = {
     {"free the native objects still owned by pointer values", free_owned_native_objects},
     {"delete the application palette", delete_application_palette},
     {"delete the printer device context", delete_printer_dc},
+    {"delete the fonts kept for the ports", delete_kept_fonts},
     {"close every resource file", close_all_res_files},
     {"close every database", close_all_databases},
     {"free the memory block", dispose_memory_zones},

@@ -161,16 +161,19 @@ void erase_window(WindowObject* w, const RECT& rect) {
     w->RGBForeColor(kept);
 }
 
-void redraw(WindowObject* w, const RECT& rect, bool direct, WindowObject* forced);
+void redraw(WindowObject* w, const RECT& rect, bool direct, WindowObject* forced, bool inner);
 
 void redraw_children(WindowObject* w, const RECT& rect, bool direct, WindowObject* forced) {
-    each_child_back_to_front(w, [&](WindowObject* c) { redraw(c, map_rect_between_windows(w, c, rect), direct, forced); });
+    each_child_back_to_front(w, [&](WindowObject* c) {
+        redraw(c, map_rect_between_windows(w, c, rect), direct, forced, true);
+    });
 }
 
 // The chain's last offscreen brought to the screen over rect: handed to
 // the image once after each render when the window has a transition,
 // else copied through its mask in the window's transfer mode.
 void present_offscreen(WindowObject* w, const RECT& rect, WindowObject* forced) {
+    settle_port_dc();
     RECT r = intersect_rect(rect, w->bounds);
     if (!forced && !w->full_copy_pending && w->freshly_rendered && has_transition(w)) {
         w->freshly_rendered = 0;
@@ -190,7 +193,7 @@ void draw_native_parts(WindowObject* w) {
     RGBColor kept = w->fore_color;
     w->RGBForeColor(w->window_fore_color);
     {
-        PortFont font(w, w->window_font);
+        PortFont font(w, w->window_font, HandOver::lazy);
         w->paint_native();
     }
     w->RGBForeColor(kept);
@@ -206,10 +209,15 @@ void note_frames_in_front(WindowObject* w, WindowObject* v, const RECT& rect) {
     }
 }
 
-void redraw(WindowObject* w, const RECT& rect, bool direct, WindowObject* forced) {
+// The walk hands the DC over lazily from port to port (current_port.h):
+// each port it focuses draws first (its offscreen, its erase and paint or
+// its native parts), each with its own font selected, and nothing once
+// its children are drawn; the restore of the port the walk began with
+// (not inner) is exact.
+void redraw(WindowObject* w, const RECT& rect, bool direct, WindowObject* forced, bool inner) {
     if (!forced) NativeParts::note_frame(w, rect);
     if (skipped(w) || (!w->visible && w != forced) || !rects_overlap(rect, w->bounds)) return;
-    WindowFocus focus(w, forced);
+    WindowFocus focus(w, forced, HandOver::lazy, inner ? HandOver::lazy : HandOver::exact);
     if (w->offscreen_owner && !direct && (is_top_offscreen_owner(w) || forced)) {
         present_offscreen(w, rect, forced);
         if (!window_alive(w)) return;
@@ -217,10 +225,10 @@ void redraw(WindowObject* w, const RECT& rect, bool direct, WindowObject* forced
     WindowObject* v = covering_window_or_self(w, rect, true, nullptr);
     if (v != w) {
         if (!forced) note_frames_in_front(w, v, rect);
-        redraw(v, map_rect_between_windows(w, v, rect), direct, forced);
+        redraw(v, map_rect_between_windows(w, v, rect), direct, forced, true);
         return;
     }
-    if (!w->offscreen_owner || direct) draw_window(w, rect, forced != w, forced == nullptr);
+    if (!w->offscreen_owner || direct) draw_window(w, rect, forced != w, forced == nullptr, HandOver::lazy);
     else if (!forced) draw_native_parts(w);
     if (window_alive(w) && w->first_child) redraw_children(w, rect, direct, forced);
 }
@@ -375,13 +383,13 @@ WindowObject* find_covering_window(WindowObject* w, const RECT& rect, bool offsc
     return window_covers(w) || (w->parent && w->parent == blotter_window) ? w : nullptr;
 }
 
-void draw_window(WindowObject* w, const RECT& rect, bool clip, bool native) {
+void draw_window(WindowObject* w, const RECT& rect, bool clip, bool native, HandOver how) {
     if (clip) set_visible_clip(w, rect, false, false);
     erase_window(w, rect);
     RGBColor kept = w->fore_color;
     w->RGBForeColor(w->window_fore_color);
     {
-        PortFont font(w, w->window_font);
+        PortFont font(w, w->window_font, how);
         PaintRect painting(rect);
         tell(w, psym.paint);
         if (window_alive(w) && native) w->paint_native();
@@ -402,7 +410,7 @@ void render_offscreen_updates(WindowObject* w) {
 
 void redraw_window_rect(WindowObject* w, const RECT& rect, bool direct, WindowObject* forced) {
     TreeWalk walk;
-    redraw(w, rect, direct, forced);
+    redraw(w, rect, direct, forced, false);
 }
 
 void validate_paint(HWND hwnd) { NativePaint paint(hwnd); }
@@ -427,7 +435,7 @@ void window_handle_paint(WindowObject* w) {
         NativePaint paint(hwnd);
         painted = paint.rect();
         // The drawing goes to the port's DC: the paint's only gives the rect.
-        redraw(w, painted, false, nullptr);
+        redraw(w, painted, false, nullptr, false);
     }
     drawn_over.give_back(hwnd, painted);
     if (window_alive(w)) w->update_rect = RECT{0, 0, 0, 0};

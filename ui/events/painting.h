@@ -15,6 +15,7 @@
 #include <windows.h>
 
 #include "core/value.h"
+#include "graphics/current_port.h"
 
 namespace tolvar {
 
@@ -35,8 +36,9 @@ WindowObject* find_covering_window(WindowObject* w, const RECT& rect, bool offsc
                                    const OffscreenWorld* level);
 
 // Draws w alone into the current port, which is focused on it: erase,
-// paint, the native part, edit-paint, the frame.
-void draw_window(WindowObject* w, const RECT& rect, bool clip, bool native);
+// paint, the native part, edit-paint, the frame; lazy leaves the window's
+// font in the DC for the walk that draws it (current_port.h).
+void draw_window(WindowObject* w, const RECT& rect, bool clip, bool native, HandOver how = HandOver::exact);
 
 // Brings every offscreen chain of the window's subtree up to date.
 void render_offscreen_updates(WindowObject* w);

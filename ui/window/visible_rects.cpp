@@ -54,7 +54,9 @@ RECT visible_frame_rect(WindowObject* w, bool with_frame) {
     return clipped_by_parent(w, from_parent, r);
 }
 
+// The method runs with the port's font and origin in the DC.
 int16_t window_frame_width(WindowObject* w) {
+    settle_port_dc();
     Value answer = send_to_object(w->language_object, wsym.frame_width);
     return static_cast<int16_t>(answer & 0xFFFF);
 }

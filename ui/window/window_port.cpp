@@ -12,14 +12,14 @@
 
 namespace tolvar {
 
-void focus_port(WindowObject* view, PortRecord& saved, WindowObject* relative) {
+void focus_port(WindowObject* view, PortRecord& saved, WindowObject* relative, HandOver how) {
     POINT origin = view->origin_offset;
     for (const WindowObject* w = view->parent; w; w = w->parent) {
         origin.x += w->origin_offset.x;
         origin.y += w->origin_offset.y;
     }
     if (relative) {
-        focus_borrowed_dc(view, saved, map_point_between_windows(view, relative, origin));
+        focus_borrowed_dc(view, saved, map_point_between_windows(view, relative, origin), how);
         return;
     }
     HWND source;
@@ -33,7 +33,7 @@ void focus_port(WindowObject* view, PortRecord& saved, WindowObject* relative) {
         source = system->hwnd && view->hwnd ? system->hwnd : nullptr;
         origin = map_point_between_windows(view, system, origin);
     }
-    focus_window_dc(view, saved, source, whole, origin);
+    focus_window_dc(view, saved, source, whole, origin, how);
 }
 
 void focus_window_offscreen(OffscreenWorld* offscreen, PortRecord& saved, WindowObject* view) {
@@ -45,11 +45,12 @@ void focus_window_offscreen(OffscreenWorld* offscreen, PortRecord& saved, Window
     focus_offscreen_port(offscreen, saved, view, origin);
 }
 
-WindowFocus::WindowFocus(WindowObject* view, WindowObject* relative) : view_(view) {
-    focus_port(view, saved_, relative);
+WindowFocus::WindowFocus(WindowObject* view, WindowObject* relative, HandOver focus, HandOver restore)
+    : view_(view), restore_(restore) {
+    focus_port(view, saved_, relative, focus);
 }
 
-WindowFocus::~WindowFocus() { restore_port(view_, saved_); }
+WindowFocus::~WindowFocus() { restore_port(view_, saved_, restore_); }
 
 OffscreenFocus::OffscreenFocus(OffscreenWorld* offscreen, WindowObject* view) : offscreen_(offscreen) {
     focus_window_offscreen(offscreen, saved_, view);

@@ -15,17 +15,20 @@ class WindowObject;
 
 // Makes the view the current port, its previous record copied into saved.
 // Relative to a window (null for none), the port borrows the DC of the
-// port it leaves, with the origin mapped into that window.
-void focus_port(WindowObject* view, PortRecord& saved, WindowObject* relative);
+// port it leaves, with the origin mapped into that window. A DC borrowed
+// is handed over as asked (current_port.h).
+void focus_port(WindowObject* view, PortRecord& saved, WindowObject* relative, HandOver how = HandOver::exact);
 
 // Makes an offscreen the view draws into the current port: at origin
 // (0, 0), or at the view's place in the offscreen's owner.
 void focus_window_offscreen(OffscreenWorld* offscreen, PortRecord& saved, WindowObject* view);
 
-// A focus for the life of a scope: restored on every exit.
+// A focus for the life of a scope: restored on every exit, each hand-over
+// of a DC made as asked.
 class WindowFocus {
 public:
-    WindowFocus(WindowObject* view, WindowObject* relative = nullptr);
+    WindowFocus(WindowObject* view, WindowObject* relative = nullptr, HandOver focus = HandOver::exact,
+                HandOver restore = HandOver::exact);
     ~WindowFocus();
     WindowFocus(const WindowFocus&) = delete;
     WindowFocus& operator=(const WindowFocus&) = delete;
@@ -33,6 +36,7 @@ public:
 private:
     WindowObject* view_;
     PortRecord saved_;
+    HandOver restore_;
 };
 
 // A focus on an offscreen the view draws into, for the life of a scope.

@@ -2,6 +2,7 @@
 // the select and restore pairs of a port.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/errors.h"
 #include "graphics/current_port.h"
@@ -124,11 +125,52 @@ TEST_F(Fonts, SelectAndRestoreNestLastInFirstOut) {
     restore_port_font(&object, dc, before_b);
     EXPECT_EQ(object.font, font_a);
     EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), font_a);
-    EXPECT_EQ(GetObjectType(font_b), 0u) << "deleted";
     restore_port_font(&object, dc, before_a);
     EXPECT_EQ(object.font, nullptr);
     EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), GetStockObject(SYSTEM_FONT));
+
+    // Kept: the same record selects the same font again, an equal record
+    // with other bytes after the face's end too.
+    FontRecord b_again = b;
+    b_again.face[b_again.face_length + 1] = 'x';
+    select_port_font(&object, dc, b_again);
+    EXPECT_EQ(object.font, font_b);
+    restore_port_font(&object, dc, nullptr);
+    delete_kept_fonts();
     EXPECT_EQ(GetObjectType(font_a), 0u) << "deleted";
+    EXPECT_EQ(GetObjectType(font_b), 0u) << "deleted";
+}
+
+// Past the fonts kept, each further record in use at once gets a font of
+// its own, deleted by its restore; a kept one in use is never replaced.
+TEST_F(Fonts, FontsInUseAreNeverReplaced) {
+    delete_kept_fonts();
+    DibSurface surface(10, 10);
+    GraphicObject object;
+    PortOnDc port(&object, surface.dc());
+    HDC dc = current_port.dc;
+    std::vector<HFONT> previous, made;
+    for (int i = 0; i < KEPT_FONTS + 2; ++i) {
+        std::string spec = "'(\"Arial\" " + std::to_string(8 + i) + " 0)";
+        FontRecord r = font_record_from_spec(eval_text(spec.c_str()));
+        previous.push_back(select_port_font(&object, dc, r));
+        made.push_back(object.font);
+        EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), object.font);
+    }
+    for (int i = 0; i < KEPT_FONTS + 2; ++i) {
+        for (int j = i + 1; j < KEPT_FONTS + 2; ++j) EXPECT_NE(made[i], made[j]);
+    }
+    for (int i = KEPT_FONTS + 1; i >= 0; --i) {
+        restore_port_font(&object, dc, previous[i]);
+        EXPECT_EQ(GetObjectType(made[i]), i < KEPT_FONTS ? static_cast<DWORD>(OBJ_FONT) : 0u) << i;
+    }
+    // Not in use any more: the least recently selected one is replaced.
+    FontRecord other = font_record_from_spec(eval_text("'(\"Arial\" 40 0)"));
+    select_port_font(&object, dc, other);
+    restore_port_font(&object, dc, nullptr);
+    EXPECT_EQ(GetObjectType(made[0]), 0u);
+    EXPECT_EQ(GetObjectType(made[1]), static_cast<DWORD>(OBJ_FONT));
+    delete_kept_fonts();
 }
 
 TEST_F(Fonts, APortFontIsPutBackOnEveryExit) {
@@ -144,17 +186,16 @@ TEST_F(Fonts, APortFontIsPutBackOnEveryExit) {
     } catch (const thrower&) {
     }
     EXPECT_EQ(object.font, nullptr);
-    EXPECT_EQ(GetObjectType(made), 0u);
-    // Given back while unwinding (the DC gone): the font still goes.
+    EXPECT_EQ(GetCurrentObject(surface.dc(), OBJ_FONT), GetStockObject(SYSTEM_FONT));
+    // Given back while unwinding (the DC gone): the font is still given up.
     {
         PortFont font(&object, r);
-        made = object.font;
+        EXPECT_EQ(object.font, made);
         SelectObject(surface.dc(), GetStockObject(SYSTEM_FONT));
         current_port.dc = nullptr;
     }
     current_port.dc = surface.dc();
     EXPECT_EQ(object.font, nullptr);
-    EXPECT_EQ(GetObjectType(made), 0u);
 }
 
 TEST_F(Fonts, MetricsOfTheSelectedFont) {

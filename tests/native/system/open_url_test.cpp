@@ -43,12 +43,17 @@ public:
     }
 };
 
-bool wait_for_file(const std::string& path) {
+// What the opener wrote, once it can be read (a file just moved into place
+// under a loaded machine may not open at the first try): empty after 10 s.
+Bytes wait_for_file(const std::string& path) {
     for (int i = 0; i < 200; ++i) {
-        if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+        if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            Bytes written = read_whole_file(path);
+            if (!written.empty()) return written;
+        }
         Sleep(50);
     }
-    return false;
+    return {};
 }
 
 }  // namespace
@@ -62,8 +67,7 @@ TEST_F(OpenUrl, ADocumentOpensWithItsProgram) {
     write_whole_file(document, Bytes{'h', 'i'});
     EXPECT_EQ(call("open-url", str(document.c_str()), nil), t_object);
     // The opener renames its file into place once it is written.
-    ASSERT_TRUE(wait_for_file(document + ".opened"));
-    Bytes written = read_whole_file(document + ".opened");
+    Bytes written = wait_for_file(document + ".opened");
     EXPECT_EQ(std::string(written.begin(), written.end()), document);
 }
 

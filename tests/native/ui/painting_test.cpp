@@ -2,14 +2,18 @@
 // pump: what is drawn from which covering window, in which order, with
 // which clip, the offscreens rendered and presented, and a paint that
 // comes while its window is being painted.
+#include <cstring>
 #include <string>
 
 #include "core/eval.h"
+#include "graphics/current_port.h"
+#include "graphics/fonts.h"
 #include "library/native_links.h"
 #include "tests/support/forms.h"
 #include "tests/support/output_capture.h"
 #include "tests/support/ui/painting_fixture.h"
 #include "ui/events/painting.h"
+#include "ui/window/window_port.h"
 #include "ui/window/window_tree.h"
 
 using namespace tolvar;
@@ -211,4 +215,69 @@ TEST_F(Painting, AnOffscreenChainTurnedOffByItsOwnPaintLastsToTheEndOfThePaint) 
     repaint(t);
     EXPECT_NE(events().find("(paint t"), std::string::npos);
     EXPECT_TRUE(object_opened(eval_text("(window-named 't test-kept-windows)")));
+}
+
+// Each port the walk focuses finds in the DC what a port of its own would
+// hold, however the walk hands the DC from view to view: a view's paint
+// its own font (after a view of the same font or of another), frame-width
+// and a window measured from a paint the port's own font (the system font
+// outside a select); the port the walk began in holds its font and origin
+// again after it.
+TEST_F(Painting, EachPortOfTheWalkFindsItsOwnFontAndTheFirstHoldsItsOwnAfter) {
+    open_shown_tree();
+    eval_text("(rec (define (frame-width) (note 'frame-width (get-name) (send (self) get-line-height nil)) frame-answer))");
+    eval_text("(define (s-height) (send (window-named 's test-kept-windows) get-line-height nil))");
+    eval_text("(set! paint-action (lambda (_n) (note 'heights _n (send (self) get-line-height nil)"
+              " (send (window-named 's test-kept-windows) with-drawing s-height nil))))");
+    const char* big = " :font '(\"Arial\" 30 0)";
+    shown("a", "s", std::string(":position '(0 . 0) :size '(20 . 20)") + big);
+    shown("b", "s", std::string(":position '(0 . 30) :size '(20 . 20)") + big);
+    WindowObject* c = shown("c", "s", ":position '(0 . 60) :size '(20 . 20)");
+    shown("d", "s", std::string(":position '(0 . 90) :size '(20 . 20) :frame? t") + big);
+    pump_paints();
+    events();
+    auto height_of = [](HGDIOBJ font) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ previous = SelectObject(dc, font);
+        TEXTMETRICA metrics{};
+        GetTextMetricsA(dc, &metrics);
+        SelectObject(dc, previous);
+        DeleteDC(dc);
+        return std::to_string(metrics.tmHeight);
+    };
+    LOGFONTA arial{};
+    arial.lfHeight = -30;
+    arial.lfWeight = FW_NORMAL;
+    arial.lfCharSet = DEFAULT_CHARSET;
+    std::strcpy(arial.lfFaceName, "Arial");
+    HFONT made = CreateFontIndirectA(&arial);
+    LOGFONTA plain = logfont_from_font_record(c->window_font);
+    HFONT made_plain = CreateFontIndirectA(&plain);
+    std::string big_h = height_of(made), plain_h = height_of(made_plain);
+    std::string system_h = height_of(GetStockObject(SYSTEM_FONT));
+    DeleteObject(made);
+    DeleteObject(made_plain);
+    ASSERT_NE(big_h, system_h);
+    ASSERT_NE(big_h, plain_h);
+    repaint(sys);
+    std::string log = events();
+    auto heights = [&](const char* n, const std::string& own) {
+        return "(heights " + std::string(n) + " " + own + " " + system_h + ")";
+    };
+    for (const std::string& entry : {heights("a", big_h), heights("b", big_h), heights("c", plain_h),
+                                     "(frame-width d " + system_h + ")", heights("d", big_h)}) {
+        EXPECT_NE(log.find(entry), std::string::npos) << entry << " in " << log;
+    }
+    EXPECT_LT(log.find("(frame-width d"), log.find("(heights d"));
+
+    WindowFocus focus(sys);
+    PortFont font(sys, font_record_from_spec(eval_text("'(\"Arial\" 12 1)")));
+    POINT before, after;
+    GetWindowOrgEx(current_port.dc, &before);
+    redraw_window_rect(sys, sys->bounds, false, nullptr);
+    EXPECT_EQ(GetCurrentObject(current_port.dc, OBJ_FONT), sys->font);
+    GetWindowOrgEx(current_port.dc, &after);
+    EXPECT_EQ(after.x, before.x);
+    EXPECT_EQ(after.y, before.y);
+    EXPECT_NE(events().find("(heights d"), std::string::npos);
 }
