@@ -9,6 +9,7 @@
 
 #include "system/directory_search.h"
 #include "system/file_errors.h"
+#include "system/file_journal.h"
 #include "system/file_layer.h"
 #include "system/mac_errors.h"
 #include "system/pathnames.h"
@@ -119,6 +120,15 @@ void delete_stale_temp_files() {
         if (entry->attrib & _A_SUBDIR) continue;
         std::string path = dir + entry->name;
         if (file_opens_exclusively(path.c_str())) DeleteFileA(path.c_str());
+    }
+    // A journal whose file is gone would be put back into the next file
+    // made under that number: it goes too.
+    DirectorySearch journals((dir + "tolvar*.tmp-journal").c_str());
+    while (const _finddata_t* entry = journals.next()) {
+        if (entry->attrib & _A_SUBDIR) continue;
+        std::string path = dir + entry->name;
+        std::string file = path.substr(0, path.size() - file_journal_path("").size());
+        if (!os_file_exists(file.c_str()) && file_opens_exclusively(path.c_str())) DeleteFileA(path.c_str());
     }
 }
 

@@ -273,8 +273,14 @@ TEST_F(FileLayer, TemporaryFilesTakeTheFirstFreeNumberAndAreHidden) {
     EXPECT_TRUE(os_file_exists(first_path.c_str()));
     EXPECT_FALSE(os_file_exists(second_path.c_str()));
     os_file_close(held);
+    // A journal left beside a stale file goes with it, and one whose file is
+    // gone goes too: put back, it would fill the next file of its number.
+    write_whole_file(first_path + "-journal", bytes_of("old bytes"));
+    write_whole_file(dir.path() + "\\tolvar7.tmp-journal", bytes_of("old bytes"));
     delete_stale_temp_files();
     EXPECT_FALSE(os_file_exists(first_path.c_str()));
+    EXPECT_FALSE(os_file_exists((first_path + "-journal").c_str()));
+    EXPECT_FALSE(os_file_exists((dir.path() + "\\tolvar7.tmp-journal").c_str()));
     SetEnvironmentVariableA("TMP", saved[0] ? saved : nullptr);
 }
 
