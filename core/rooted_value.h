@@ -26,4 +26,17 @@ private:
     Value* slot_;
 };
 
+// The lisp stack's height when the scope begins, given back as it ends on
+// every way out: what the scope pushes lives as long as the scope.
+class KeepStackTop {
+public:
+    KeepStackTop() : top_(lisp_stack_top) {}
+    ~KeepStackTop() { lisp_stack_top = top_; }
+    KeepStackTop(const KeepStackTop&) = delete;
+    KeepStackTop& operator=(const KeepStackTop&) = delete;
+
+private:
+    Value* top_;
+};
+
 }  // namespace tolvar

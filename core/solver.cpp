@@ -12,6 +12,7 @@
 #include "core/instantiation.h"
 #include "core/native_stack.h"
 #include "core/registration.h"
+#include "core/rooted_value.h"
 #include "core/symbols.h"
 #include "core/unification.h"
 
@@ -41,18 +42,6 @@ static_assert(sizeof(Record) == 3 * sizeof(Value));
 const Record* record_at(Value index) {
     return reinterpret_cast<const Record*>(lisp_stack_base + fixnum_payload(index));
 }
-
-// Drops what a scope pushed on the lisp stack when it returns.
-class KeepStackTop {
-public:
-    KeepStackTop() : top_(lisp_stack_top) {}
-    ~KeepStackTop() { lisp_stack_top = top_; }
-    KeepStackTop(const KeepStackTop&) = delete;
-    KeepStackTop& operator=(const KeepStackTop&) = delete;
-
-private:
-    Value* top_;
-};
 
 // One query from the language: what its success must settle before the
 // frames of its search end.

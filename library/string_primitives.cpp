@@ -42,11 +42,8 @@ static Value p_string_append(Value* args) {
     if (args[1] == end_marker) return value_to_string(args[0]);
     // Each piece's string and length on the lisp stack, where the collector
     // sees the string.
+    KeepStackTop keep;
     Value* const base = lisp_stack_top;
-    struct Drop {
-        Value* top;
-        ~Drop() { lisp_stack_top = top; }
-    } drop{base};
     uint32_t total = 0;
     for (const Value* p = args; *p != end_marker; ++p) {
         Value piece = value_to_string(*p);
