@@ -147,12 +147,8 @@ inline FunctionFrame* frame_of(Value env, const ClauseEnvironment* clause) {
 
 // Follows the term through its bindings. Answers the slot of the unbound
 // variable it ends at, or null when it ends at a list or an atomic term
-// (a plain value keeps the environment it was found in). With via, the
-// Molecule whose term and environment the walk ended with is stored there
-// (0 when it ended with the term and environment given): a binding to the
-// same term can share it, since a Molecule is never changed.
-inline Value* dereference(Value& term, Value& env, BindingPath& path, const ClauseEnvironment* clause,
-                          Value* via = nullptr) {
+// (a plain value keeps the environment it was found in).
+inline Value* dereference(Value& term, Value& env, BindingPath& path, const ClauseEnvironment* clause) {
     while (is_variable(term)) {
         Value* slot = frame_slot(term, frame_of(env, clause));
         Value v = *slot;
@@ -161,7 +157,6 @@ inline Value* dereference(Value& term, Value& env, BindingPath& path, const Clau
         if (is_molecule(v)) {
             term = car(v);
             env = cdr(v);
-            if (via) *via = v;
         } else {
             term = v;
         }
