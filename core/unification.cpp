@@ -28,8 +28,9 @@ bool atomic_unify(Value a, Value b) {
 // another (none evaluates).
 struct Unification {
     ClauseEnvironment* clause;
-    Value* own_slots;     // slots from here up need no trail record
-    Value* clause_slots;  // the slots of the clause's frame
+    // Slots from here up need no trail record: with a clause, its frame's
+    // slots, which unbound_clause_slot indexes.
+    Value* own_slots;
     uint32_t hop_limit;
 };
 Unification u;
@@ -142,7 +143,7 @@ bool unify_lists(Value a, Value ea, Value b, Value eb, uint32_t hops) {
 [[gnu::always_inline]] inline Value* unbound_clause_slot(Value variable) {
     uint32_t address = variable_address(variable);
     if (address_depth(address) != 0) return nullptr;
-    Value* slot = u.clause_slots + address_index(address);
+    Value* slot = u.own_slots + address_index(address);
     return *slot == no_value ? slot : nullptr;
 }
 
@@ -228,7 +229,6 @@ bool unify_clause_lists(Value a, Value b, Value eb, uint32_t hops) { return unif
 void begin_unification(ClauseEnvironment* clause) {
     u.clause = clause;
     u.own_slots = clause ? clause->frame->slot_base : lisp_stack_top;
-    u.clause_slots = u.own_slots;
     u.hop_limit = BindingPath().limit();
 }
 
