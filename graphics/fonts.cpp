@@ -130,21 +130,17 @@ void give_up_font(HFONT font) {
     else DeleteObject(font);
 }
 
-void select_if_other(HDC dc, HGDIOBJ font) {
-    if (GetCurrentObject(dc, OBJ_FONT) != font) SelectObject(dc, font);
-}
-
 }  // namespace
 
 HFONT select_port_font(GraphicObject* port, HDC dc, const FontRecord& record) {
     HFONT previous = port->font;
     port->font = use_font(logfont_from_font_record(record));
-    if (dc && port->font) select_if_other(dc, port->font);
+    if (dc && port->font) select_if_other(dc, OBJ_FONT, port->font);
     return previous;
 }
 
 void restore_port_font(GraphicObject* port, HDC dc, HFONT previous) {
-    if (dc) select_if_other(dc, previous ? static_cast<HGDIOBJ>(previous) : GetStockObject(SYSTEM_FONT));
+    if (dc) select_if_other(dc, OBJ_FONT, previous ? static_cast<HGDIOBJ>(previous) : GetStockObject(SYSTEM_FONT));
     if (port->font) give_up_font(port->font);
     port->font = previous;
 }
