@@ -40,17 +40,11 @@ inline void eval_text(const std::string& text) {
     }
 }
 
-// What an image gives the window system (its symbolic conversions as
-// identities) and win, a class of obj-window with the creation slots.
-inline const char* const window_class_prelude = R"(
-(define (resolve-string _s) _s)
-(define (symbolic-type _v) _v)
-(define (symbolic-position _v _w _h _t) _v)
-(define (symbolic-size _v) _v)
-(define (symbolic-color _v) _v)
-(define (symbolic-font _v) _v)
-(define win (new-class 'win obj-window))
-(win (defslot name :default nil) (defslot title :default "") (defslot effect :default nil)
+// The creation slots of a window with their defaults, as defslot forms to
+// send to a class: "(cls " + window_slots + ")". A class wanting another
+// default defines that slot again after them.
+inline const char* const window_slots = R"(
+     (defslot name :default nil) (defslot title :default "") (defslot effect :default nil)
      (defslot size :default '(16 . 20)) (defslot type :default 0) (defslot position :default '(0 . 0))
      (defslot color :default '(65535 65535 65535)) (defslot color-fore :default '(0 0 0))
      (defslot font :default '("Arial" 12 0)) (defslot floating? :default nil) (defslot close-box? :default t)
@@ -58,8 +52,19 @@ inline const char* const window_class_prelude = R"(
      (defslot scroll? :default nil) (defslot hide-on-close? :default nil) (defslot transfer-mode :default nil)
      (defslot can-double-click? :default t) (defslot zoom-factor :default 1) (defslot virtual-rect :default nil)
      (defslot parent :default nil) (defslot color-ref :default nil) (defslot color-fore-ref :default nil)
-     (defslot handles-mouse? :default t))
-)";
+     (defslot handles-mouse? :default t))";
+
+// What an image gives the window system (its symbolic conversions as
+// identities) and win, a class of obj-window with the creation slots.
+inline const std::string window_class_prelude = std::string(R"(
+(define (resolve-string _s) _s)
+(define (symbolic-type _v) _v)
+(define (symbolic-position _v _w _h _t) _v)
+(define (symbolic-size _v) _v)
+(define (symbolic-color _v) _v)
+(define (symbolic-font _v) _v)
+(define win (new-class 'win obj-window))
+(win )") + window_slots + ")\n";
 
 inline int silent_alert(int, const char* const[4]) { return 1; }
 

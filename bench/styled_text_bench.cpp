@@ -48,7 +48,7 @@ constexpr int RICH_KEYSTROKES = 20;
 
 // A system window of 400 x 300 holding one text view of 380 x 280, whose
 // save-undo disposes of every record: the handle table is bounded.
-const char* const text_prelude = R"(
+const std::string text_prelude = std::string(R"(
 (win (define (window-paint) nil) (define (frame-width) 1) (define (show-event) nil) (define (hide-event) nil)
      (define (after-paint) nil) (define (edit-paint) nil) (define (copy-offscreen _r) nil) (define (expose) nil)
      (define (deexpose) nil) (define (activate-focus) nil) (define (deactivate-focus) nil))
@@ -64,16 +64,9 @@ const char* const text_prelude = R"(
 (define desk (make-window win root '(0 . 0) '(420 . 520)))
 (define sys (make-window win desk '(0 . 0) '(300 . 400)))
 (define ptext (new-class 'ptext obj-text))
-(ptext (defslot name :default nil) (defslot title :default "") (defslot effect :default nil)
-       (defslot size :default '(16 . 20)) (defslot type :default 0) (defslot position :default '(0 . 0))
-       (defslot color :default '(65535 65535 65535)) (defslot color-fore :default '(0 0 0))
-       (defslot font :default '("DejaVu Sans" 12 0)) (defslot floating? :default nil) (defslot close-box? :default t)
-       (defslot frame? :default nil) (defslot erase? :default nil) (defslot opaque? :default nil)
-       (defslot scroll? :default nil) (defslot hide-on-close? :default nil) (defslot transfer-mode :default nil)
-       (defslot can-double-click? :default t) (defslot zoom-factor :default 1) (defslot virtual-rect :default nil)
-       (defslot parent :default nil) (defslot color-ref :default nil) (defslot color-fore-ref :default nil)
-       (defslot handles-mouse? :default t) (defslot handles-keys? :default t) (defslot editable? :default t)
-       (defslot full-line-only? :default nil))
+(ptext )") + bench::window_slots + R"(
+       (defslot font :default '("DejaVu Sans" 12 0)) (defslot handles-keys? :default t)
+       (defslot editable? :default t) (defslot full-line-only? :default nil))
 (ptext (define (save-undo _r) (dispose-handle (car (cdr (cdr (cdr _r))))) (dispose-handle (car (cdr (cdr (cdr (cdr _r)))))))
        (define (set-dirty) nil) (define (adjust-scroll) nil) (define (frame-width) 1) (define (edit-paint) nil)
        (define (show-event) nil) (define (hide-event) nil) (define (expose) nil) (define (deexpose) nil))

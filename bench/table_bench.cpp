@@ -25,21 +25,14 @@ constexpr int WIDTH = 380, HEIGHT = 300, ROW = 20;
 
 // A table view of 380 x 300 in a system window, rows 20 high, the default
 // painter and marks; rows holds n strings "r" followed by n + i.
-const char* const table_prelude = R"(
+const std::string table_prelude = std::string(R"(
 (define (symbolic-alignment _v) _v)
 (define tab (new-class 'tab obj-table))
-(tab (defslot name :default nil) (defslot title :default "") (defslot effect :default nil)
-     (defslot size :default '(300 . 380)) (defslot type :default 0) (defslot position :default '(0 . 0))
-     (defslot color :default '(65535 65535 65535)) (defslot color-fore :default '(0 0 0))
-     (defslot font :default '("Arial" 12 0)) (defslot floating? :default nil) (defslot close-box? :default t)
-     (defslot frame? :default nil) (defslot erase? :default t) (defslot opaque? :default nil)
-     (defslot scroll? :default nil) (defslot hide-on-close? :default nil) (defslot transfer-mode :default nil)
-     (defslot can-double-click? :default t) (defslot zoom-factor :default 1) (defslot virtual-rect :default nil)
-     (defslot parent :default nil) (defslot color-ref :default nil) (defslot color-fore-ref :default nil)
-     (defslot handles-mouse? :default t) (defslot table? :default nil) (defslot bounds :default nil)
-     (defslot content :default nil) (defslot cell-size :default '(20 . 0)) (defslot column-widths :default nil)
-     (defslot select-row? :default nil) (defslot select-outside? :default nil) (defslot multi-select? :default nil)
-     (defslot modifiers? :default nil) (defslot global-properties :default nil)
+(tab )") + bench::window_slots + R"(
+     (defslot size :default '(300 . 380)) (defslot erase? :default t) (defslot table? :default nil)
+     (defslot bounds :default nil) (defslot content :default nil) (defslot cell-size :default '(20 . 0))
+     (defslot column-widths :default nil) (defslot select-row? :default nil) (defslot select-outside? :default nil)
+     (defslot multi-select? :default nil) (defslot modifiers? :default nil) (defslot global-properties :default nil)
      (defslot column-properties :default nil) (defslot row-properties :default nil)
      (defslot cell-properties :default nil))
 (tab (define (frame-width) 1) (define (show-event) nil) (define (hide-event) nil) (define (expose) nil)

@@ -41,10 +41,6 @@ void drop_port_pen(HDC dc) {
     if (pen == made_pen.pen) made_pen = MadePen{};
 }
 
-void select_if_other(HDC dc, UINT kind, HGDIOBJ object) {
-    if (GetCurrentObject(dc, kind) != object) SelectObject(dc, object);
-}
-
 void settle_origin(HDC dc) {
     POINT now;
     GetWindowOrgEx(dc, &now);
@@ -103,6 +99,10 @@ void reset_as_taken(HDC dc) {
 void give_back_dc() { ReleaseDC(current_port.dc_window, current_port.dc); }
 
 }  // namespace
+
+void select_if_other(HDC dc, UINT kind, HGDIOBJ object) {
+    if (GetCurrentObject(dc, kind) != object) SelectObject(dc, object);
+}
 
 void replace_port_pen(HDC dc, const LOGPEN& pen) {
     if (holds_pen(dc, pen)) return;

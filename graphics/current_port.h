@@ -79,6 +79,9 @@ void release_port_dc(GraphicObject* object, bool hand_over = false);
 // replaces; nothing when the DC holds the pen the ports made last, made of
 // the same attributes.
 void replace_port_pen(HDC dc, const LOGPEN& pen);
+// Selects the object (of the kind, OBJ_FONT or OBJ_BRUSH) into the DC
+// unless the DC holds it already.
+void select_if_other(HDC dc, UINT kind, HGDIOBJ object);
 
 // The first steps of every focus: the whole record copied into saved, with
 // the foreground colour of its port object, and its DC set down, given

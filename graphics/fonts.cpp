@@ -104,16 +104,18 @@ KeptFont* kept_font_of(HFONT font) {
 // made into a free place (or the least recently selected one not in use),
 // else one made for this select alone.
 HFONT use_font(const LOGFONTA& description) {
-    KeptFont* place = nullptr;
-    HGDIOBJ in_dc = current_port.dc ? GetCurrentObject(current_port.dc, OBJ_FONT) : nullptr;
     for (KeptFont& k : kept_fonts) {
-        bool held = k.font == in_dc;
         if (k.font && same_description(k.description, description)) {
             ++k.in_use;
             k.last_selected = ++selects_made;
             return k.font;
         }
-        if (k.in_use || (k.font && held)) continue;
+    }
+    // Only a font to be made asks the DC which font it holds.
+    KeptFont* place = nullptr;
+    HGDIOBJ in_dc = current_port.dc ? GetCurrentObject(current_port.dc, OBJ_FONT) : nullptr;
+    for (KeptFont& k : kept_fonts) {
+        if (k.in_use || (k.font && k.font == in_dc)) continue;
         if (!place || !k.font || (place->font && k.last_selected < place->last_selected)) place = &k;
     }
     HFONT made = CreateFontIndirectA(&description);
@@ -128,21 +130,17 @@ void give_up_font(HFONT font) {
     else DeleteObject(font);
 }
 
-void select_if_other(HDC dc, HGDIOBJ font) {
-    if (GetCurrentObject(dc, OBJ_FONT) != font) SelectObject(dc, font);
-}
-
 }  // namespace
 
 HFONT select_port_font(GraphicObject* port, HDC dc, const FontRecord& record) {
     HFONT previous = port->font;
     port->font = use_font(logfont_from_font_record(record));
-    if (dc && port->font) select_if_other(dc, port->font);
+    if (dc && port->font) select_if_other(dc, OBJ_FONT, port->font);
     return previous;
 }
 
 void restore_port_font(GraphicObject* port, HDC dc, HFONT previous) {
-    if (dc) select_if_other(dc, previous ? static_cast<HGDIOBJ>(previous) : GetStockObject(SYSTEM_FONT));
+    if (dc) select_if_other(dc, OBJ_FONT, previous ? static_cast<HGDIOBJ>(previous) : GetStockObject(SYSTEM_FONT));
     if (port->font) give_up_font(port->font);
     port->font = previous;
 }

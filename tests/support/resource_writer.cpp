@@ -24,6 +24,15 @@ Bytes counted(const std::string& text) {
     return b;
 }
 
+std::vector<TestResource> sample_resources() {
+    return {
+        {"STR ", 128, "first", 0, counted("alpha"), false},
+        {"STR ", 129, "", 0, counted("beta"), false},
+        {"PICT", 501, "boot", 0, Bytes(40, 7), false},
+        {"STR ", 130, "third", 0, counted("gamma"), false},
+    };
+}
+
 static void append_be16(Bytes& b, uint16_t n) {
     b.push_back(static_cast<uint8_t>(n >> 8));
     b.push_back(static_cast<uint8_t>(n));

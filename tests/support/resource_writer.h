@@ -77,4 +77,9 @@ Bytes bytes_of(const std::string& text);
 // A counted string (length byte first).
 Bytes counted(const std::string& text);
 
+// Four resources of two types, named and not, in this order: STR 128
+// "first" (alpha), STR 129 unnamed (beta), PICT 501 "boot" (40 bytes of 7),
+// STR 130 "third" (gamma).
+std::vector<TestResource> sample_resources();
+
 }  // namespace tolvar::test

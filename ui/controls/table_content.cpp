@@ -58,16 +58,11 @@ TableObject* table_object_of(Value language_object) {
 
 Value table_factory() { return make_native_object<TableObject>(); }
 
-Value element_at(Value list, int32_t n) {
-    if (n < 0) return nil;
-    for (; n > 0 && is_pair(list); --n) list = cdr(list);
-    return is_pair(list) ? car(list) : nil;
-}
+Value element_at(Value list, int32_t n) { return n < 0 ? nil : list_nth(list, n); }
 
 Value pair_at(Value list, int32_t n) {
-    if (n < 0) return nil;
-    for (; n > 0 && is_pair(list); --n) list = cdr(list);
-    return is_pair(list) ? list : nil;
+    Value tail = n < 0 ? nil : list_nthcdr(list, n);
+    return is_pair(tail) ? tail : nil;
 }
 
 bool plist_lookup(Value key, Value plist, Value& value) {

@@ -60,8 +60,6 @@ bool nearest_boundary(TableObject* t, int32_t x, int16_t& column, int32_t& left_
     return true;
 }
 
-int16_t short_of(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); }
-
 // The resize line followed to x, kept between its limit and V's right.
 void follow_resize_line(TableObject* t, int32_t x) {
     t->draw_resize_line(std::clamp<int32_t>(x, t->resize_limit_x, std::max<int32_t>(t->view_rect.right, t->resize_limit_x)),
@@ -76,7 +74,7 @@ void start_column_resize(TableObject* t, int16_t x) {
     t->table_flags |= TABLE_RESIZING;
     t->resize_line_x = -1;
     t->resize_column = column;
-    t->resize_limit_x = short_of(left_edge);
+    t->resize_limit_x = clamp_to_short(left_edge);
     t->draw_resize_line(t->resize_limit_x, false);
     follow_resize_line(t, x);
 }
@@ -109,7 +107,7 @@ void TableObject::draw_resize_line(int32_t x, bool move) {
     if (move) {
         if (x == resize_line_x) return;
         if (resize_line_x != -1) draw_resize_line(resize_line_x, false);
-        resize_line_x = short_of(x);
+        resize_line_x = clamp_to_short(x);
         if (x == -1) return;
     }
     if (x == -1) return;
@@ -119,8 +117,8 @@ void TableObject::draw_resize_line(int32_t x, bool move) {
     SavedClip clip(dc);
     ClipRect(view_rect);
     Rop2 inverting(dc, R2_NOT);
-    MoveTo(short_of(x), short_of(view_rect.top));
-    LineTo(short_of(x), short_of(view_rect.bottom));
+    MoveTo(clamp_to_short(x), clamp_to_short(view_rect.top));
+    LineTo(clamp_to_short(x), clamp_to_short(view_rect.bottom));
 }
 
 void TableObject::mouse_down(int16_t x, int16_t y) {

@@ -46,11 +46,9 @@ TextModes::~TextModes() {
 
 namespace {
 
-int16_t short_of(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); }
-
 void line(TableObject* t, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    t->MoveTo(short_of(x0), short_of(y0));
-    t->LineTo(short_of(x1), short_of(y1));
+    t->MoveTo(clamp_to_short(x0), clamp_to_short(y0));
+    t->LineTo(clamp_to_short(x1), clamp_to_short(y1));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // dissolve and quick-dissolve: the new picture brought to the screen at
 // once, in cells of 5 x 5 pixels taken in a scattered order.
 #include "core/current_object.h"
+#include "graphics/clipping.h"
 #include "graphics/current_port.h"
 #include "graphics/geometry.h"
 #include "graphics/offscreen_world.h"
@@ -33,23 +34,6 @@ private:
     HCURSOR previous_;
 };
 
-// The port's clip narrowed to a rect for the life of a scope, and put back.
-class ClipNarrowed {
-public:
-    explicit ClipNarrowed(const RECT& r) : kept_(copy_port_clip()) {
-        select_clip_within(CreateRectRgn(r.left, r.top, r.right, r.bottom), kept_);
-    }
-    ~ClipNarrowed() {
-        restore_port_clip(kept_);
-        if (kept_) DeleteObject(kept_);
-    }
-    ClipNarrowed(const ClipNarrowed&) = delete;
-    ClipNarrowed& operator=(const ClipNarrowed&) = delete;
-
-private:
-    HRGN kept_;
-};
-
 Value m_dissolve(Value rect) {
     WindowObject* w = window_of(self);
     dissolve_rect(w, effect_rect_argument(w, rect));
@@ -66,7 +50,8 @@ void dissolve_rect(WindowObject* w, const RECT& rect) {
     HDC dc = current_port.dc;
     if (!o || !dc || EmptyRect(r)) return;
     POINT shift = w->offscreen_owner ? map_point_between_windows(w, w->offscreen_owner, POINT{0, 0}) : POINT{0, 0};
-    ClipNarrowed clip(r);
+    SavedClip clip(dc);
+    clip_port_intersect_rect(r);
     CursorHidden cursor;
     int32_t c0 = r.left / CELL, r0 = r.top / CELL, c1 = r.right / CELL + 1, r1 = r.bottom / CELL + 1;
     for (int32_t pass = 0; pass < 64; ++pass) {

@@ -219,10 +219,6 @@ void checkerboard_step(WindowObject* w, EffectState& e, int16_t) {
     }
 }
 
-Value m_checkerboard(Value size, Value rect) {
-    return make_effect(window_of(self), size, rect, checkerboard_step);
-}
-
 // cover-sides: the new picture slides in over the old.
 void cover_sides_step(WindowObject* w, EffectState& e, int16_t s) {
     const RECT& r = e.rect;
@@ -362,7 +358,7 @@ void register_effect_kind_methods(Value window_class) {
     register_method3(window_class, "blinds", m_blinds);
     register_method2(window_class, "center-in", m_generator<center_in_step>);
     register_method2(window_class, "center-out", m_generator<center_out_step>);
-    register_method2(window_class, "checkerboard", m_checkerboard);
+    register_method2(window_class, "checkerboard", m_generator<checkerboard_step>);
     register_method2(window_class, "cover-sides", m_generator<cover_sides_step>);
     register_method2(window_class, "push-sides", m_generator<push_sides_step>);
     register_method2(window_class, "reveal-sides", m_generator<reveal_sides_step>);

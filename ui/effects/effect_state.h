@@ -73,14 +73,6 @@ void effect_loop(WindowObject* w, EffectState* state, int16_t increment, int16_t
 // Copies the whole rect and frees the effect and its order table.
 void effect_finish(WindowObject* w, EffectState* state);
 
-// Effects never widen the port's clip. The clip of the port's DC now, in
-// device coordinates (null for none), for the caller to delete; the region
-// (in the port's coordinates, deleted here) selected within the clip kept;
-// and the kept clip put back.
-HRGN copy_port_clip();
-void select_clip_within(HRGN region, HRGN kept);
-void restore_port_clip(HRGN kept);
-
 // The copies: from the offscreen's source rect to the port's destination
 // rect (stretched when they differ), plain; the rect through the
 // offscreen's mask in W's transfer mode; and a plain copy from the last

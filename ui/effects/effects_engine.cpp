@@ -82,7 +82,11 @@ void copy_bits_from_view(WindowObject*, WindowObject* view, const RECT& source, 
     CopyBits(o->own_dc, nullptr, current_port.dc, source, destination, SRCCOPY);
 }
 
-HRGN copy_port_clip() {
+// Effects never widen the port's clip. The clip of the port's DC now, in
+// device coordinates (null for none), for the caller to delete; the region
+// (in the port's coordinates, deleted here) selected within the clip kept;
+// and the kept clip put back.
+static HRGN copy_port_clip() {
     if (!current_port.dc) return nullptr;
     HRGN clip = CreateRectRgn(0, 0, 0, 0);
     if (clip && GetClipRgn(current_port.dc, clip) == 1) return clip;
@@ -90,7 +94,7 @@ HRGN copy_port_clip() {
     return nullptr;
 }
 
-void select_clip_within(HRGN region, HRGN kept) {
+static void select_clip_within(HRGN region, HRGN kept) {
     if (!region) return;
     if (HDC dc = current_port.dc) {
         POINT origin{0, 0};
@@ -102,7 +106,7 @@ void select_clip_within(HRGN region, HRGN kept) {
     DeleteObject(region);
 }
 
-void restore_port_clip(HRGN kept) {
+static void restore_port_clip(HRGN kept) {
     if (current_port.dc) SelectClipRgn(current_port.dc, kept);
 }
 

@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
+#include "graphics/clipping.h"
 #include "graphics/current_port.h"
 #include "graphics/geometry.h"
 #include "graphics/offscreen_world.h"
-#include "ui/effects/effect_state.h"
 #include "ui/events/painting.h"
 #include "ui/events/scrolling.h"
 #include "ui/window/view_offscreens.h"
@@ -103,11 +103,9 @@ RECT drag_move_image(WindowObject* w, OffscreenWorld* image, OffscreenWorld* bac
     // The screen shows what changed in the offscreen, unclipped.
     if (w->offscreen_owner && w->drawing_offscreen && current_port.dc) {
         RECT both = union_rect(current, n);
-        HRGN kept = copy_port_clip();
-        restore_port_clip(nullptr);
+        SavedClip kept(current_port.dc);
+        clip_port_reset();
         CopyBits(target.dc, nullptr, current_port.dc, target.at(both), both, SRCCOPY);
-        restore_port_clip(kept);
-        if (kept) DeleteObject(kept);
     }
     return n;
 }

@@ -102,15 +102,6 @@ void put_number(const std::string& path, int32_t n) {
     eval_text(form.c_str());
 }
 
-std::vector<TestResource> sample_resources() {
-    return {
-        {"STR ", 128, "first", 0, counted("alpha"), false},
-        {"STR ", 129, "", 0, counted("beta"), false},
-        {"PICT", 501, "boot", 0, Bytes(40, 7), false},
-        {"STR ", 130, "third", 0, counted("gamma"), false},
-    };
-}
-
 struct Scenario {
     const char* name;
     bool resource_file;  // else a database

@@ -30,15 +30,6 @@ protected:
     ScratchDir dir;
 };
 
-std::vector<TestResource> sample_resources() {
-    return {
-        {"STR ", 128, "first", 0, counted("alpha"), false},
-        {"STR ", 129, "", 0, counted("beta"), false},
-        {"PICT", 501, "boot", 0, Bytes(40, 7), false},
-        {"STR ", 130, "third", 0, counted("gamma"), false},
-    };
-}
-
 }  // namespace
 
 TEST(ResourceFormat, AnEmptyFileIsExactly286Bytes) {

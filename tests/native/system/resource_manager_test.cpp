@@ -62,13 +62,9 @@ const ListedResource* find_listed(const ResourceFileContents& c, const std::stri
 }
 
 std::vector<TestResource> sample() {
-    return {
-        {"STR ", 128, "first", 0, counted("alpha"), false},
-        {"STR ", 129, "", 0, counted("beta"), false},
-        {"PICT", 501, "boot", 0, Bytes(40, 7), false},
-        {"STR ", 130, "third", 0, counted("gamma"), false},
-        {"Load", 0, "", 0, bytes_of("(define x 1)"), false},
-    };
+    std::vector<TestResource> resources = sample_resources();
+    resources.push_back({"Load", 0, "", 0, bytes_of("(define x 1)"), false});
+    return resources;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/value.h"
 #include "ui/movie/engine/engine_memory.h"
 
 namespace tolvar::engine {
@@ -14,19 +15,12 @@ namespace {
 constexpr int MAX_DEPTH = 32;
 constexpr qt::OSErr ATOM_INDEX_INVALID = -2104;
 
-uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-uint16_t be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-void put32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v >> 24), p[1] = uint8_t(v >> 16), p[2] = uint8_t(v >> 8), p[3] = uint8_t(v);
-}
-void put16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v >> 8), p[1] = uint8_t(v); }
-
 void atom_header(uint8_t* p, uint32_t size, qt::QTAtomType type, qt::QTAtomID id, uint16_t children) {
     std::memset(p, 0, ATOM_HEADER);
-    put32(p, size);
-    put32(p + 4, type);
-    put32(p + 8, static_cast<uint32_t>(id));
-    put16(p + 14, children);
+    write_be32(p, size);
+    write_be32(p + 4, type);
+    write_be32(p + 8, static_cast<uint32_t>(id));
+    write_be16(p + 14, children);
 }
 
 // Reads the atom at offset, inside [offset, end), and its children.
@@ -35,10 +29,10 @@ bool read_atom(const uint8_t* bytes, uint32_t offset, uint32_t end, int parent, 
     const uint8_t* h = bytes + offset;
     AtomNode n;
     n.offset = offset;
-    n.size = be32(h);
-    n.type = be32(h + 4);
-    n.id = static_cast<qt::QTAtomID>(be32(h + 8));
-    n.child_count = be16(h + 14);
+    n.size = read_be32(h);
+    n.type = read_be32(h + 4);
+    n.id = static_cast<qt::QTAtomID>(read_be32(h + 8));
+    n.child_count = read_be16(h + 14);
     n.parent = parent;
     if (n.size < ATOM_HEADER || n.size > end - offset) return false;
     int index = static_cast<int>(nodes.size());
@@ -102,10 +96,10 @@ qt::OSErr splice(Container& c, int node, uint32_t at, const uint8_t* inserted, u
     if (length) std::memcpy(c.bytes + at, copy.data(), length);
     for (int n : path) {
         const AtomNode& a = c.tree.nodes()[n];
-        put32(c.bytes + a.offset, a.size + length);
+        write_be32(c.bytes + a.offset, a.size + length);
     }
     const AtomNode& target = c.tree.nodes()[node];
-    put16(c.bytes + target.offset + 14, static_cast<uint16_t>(target.child_count + added_children));
+    write_be16(c.bytes + target.offset + 14, static_cast<uint16_t>(target.child_count + added_children));
     return qt::NO_ERR;
 }
 
@@ -116,9 +110,9 @@ void cut(Container& c, int node, uint32_t at, uint32_t length, uint16_t children
     std::memmove(c.bytes + at, c.bytes + at + length, c.size - at - length);
     for (int n : path) {
         const AtomNode& a = c.tree.nodes()[n];
-        put32(c.bytes + a.offset, a.size - length);
+        write_be32(c.bytes + a.offset, a.size - length);
     }
-    put16(c.bytes + c.tree.nodes()[node].offset + 14, children);
+    write_be16(c.bytes + c.tree.nodes()[node].offset + 14, children);
     resize_handle(c.handle, c.size - length);
 }
 

@@ -9,6 +9,11 @@
 
 namespace tolvar::engine {
 
+void stop_tasking(EngineController& c) {
+    if (c.tasked_window) KillTimer(c.tasked_window, TASK_TIMER);
+    c.tasked_window = nullptr;
+}
+
 namespace {
 
 constexpr qt::OSType SOUND = qt::four_chars("soun");
@@ -96,11 +101,6 @@ constexpr UINT TASK_INTERVAL_MS = 16;
 
 HWND task_window(const EngineController& c) {
     return c.port && c.port->window && IsWindow(c.port->window) ? c.port->window : nullptr;
-}
-
-void stop_tasking(EngineController& c) {
-    if (c.tasked_window) KillTimer(c.tasked_window, TASK_TIMER);
-    c.tasked_window = nullptr;
 }
 
 // The timer runs while the movie plays, and only then.

@@ -27,6 +27,8 @@ constexpr uint32_t BAR_TRACK = 0x808080;
 constexpr uint32_t BAR_INK = 0x000000;
 
 void fill_controller_entries(qt::Calls& calls);
+// Kills the controller's tasking timer, if it runs.
+void stop_tasking(EngineController& c);
 // Disposes every controller left.
 void close_controllers();
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/value.h"
 #include "ui/movie/engine/engine_memory.h"
 #include "ui/movie/engine/engine_movies.h"
 #include "ui/movie/engine/engine_time.h"
@@ -126,11 +127,6 @@ qt::OSErr end_media_edits(qt::Media media) {
     return qt::NO_ERR;
 }
 
-uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-void put_be32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v >> 24), p[1] = uint8_t(v >> 16), p[2] = uint8_t(v >> 8), p[3] = uint8_t(v);
-}
-
 // A description as the file holds it: big-endian, its size the bytes it
 // has, its format the media's when it names none, its data in this file.
 SampleDescription stored_description(const uint8_t* native, uint32_t size, qt::OSType media_type) {
@@ -144,10 +140,10 @@ SampleDescription stored_description(const uint8_t* native, uint32_t size, qt::O
         std::reverse(b + 12, b + 14);
         std::reverse(b + 14, b + 16);
     }
-    put_be32(b, size);
-    if (be32(b + 4) == 0) put_be32(b + 4, media_type);
+    write_be32(b, size);
+    if (read_be32(b + 4) == 0) write_be32(b + 4, media_type);
     if (b[14] == 0 && b[15] == 0) b[15] = 1;
-    d.format = be32(b + 4);
+    d.format = read_be32(b + 4);
     if (media_type == VIDEO && size >= IMAGE_DESCRIPTION_SIZE) {
         d.width = b[32] << 8 | b[33];
         d.height = b[34] << 8 | b[35];

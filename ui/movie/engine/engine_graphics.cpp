@@ -97,8 +97,7 @@ void destroy_port_association(qt::CGrafPtr reference) {
     for (Object* o : objects_of(Kind::controller)) {
         auto* c = static_cast<EngineController*>(o);
         if (c->port != port) continue;
-        if (c->tasked_window) KillTimer(c->tasked_window, TASK_TIMER);
-        c->tasked_window = nullptr;
+        stop_tasking(*c);
         c->port = nullptr;
     }
     for (Object* o : objects_of(Kind::movie)) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "core/value.h"
 #include "ui/movie/engine/atom_containers.h"
 #include "ui/movie/engine/movie_codecs.h"
 
@@ -16,17 +17,17 @@ constexpr uint32_t DESCRIPTION_HEADER = 86;
 // A sample is read whole; none is taken larger than this.
 constexpr uint32_t MAX_SAMPLE_BYTES = 64u << 20;
 
-uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-int16_t be16(const uint8_t* p) { return static_cast<int16_t>(p[0] << 8 | p[1]); }
+// A signed 16-bit field, as stored.
+int16_t be16(const uint8_t* p) { return static_cast<int16_t>(read_be16(p)); }
 // A 16.16 value as whole pixels, toward minus infinity.
 int32_t whole(uint32_t fixed) { return static_cast<int32_t>(fixed) >> 16; }
 
 // An image description and its pixels, decoded over transparent pixels.
 bool decode_image(const uint8_t* data, uint32_t size, SpriteImage& image) {
     if (size < DESCRIPTION_HEADER) return false;
-    uint32_t described = be32(data);
+    uint32_t described = read_be32(data);
     if (described < DESCRIPTION_HEADER || described > size) return false;
-    qt::OSType codec = be32(data + 4);
+    qt::OSType codec = read_be32(data + 4);
     int32_t width = static_cast<uint16_t>(be16(data + 32)), height = static_cast<uint16_t>(be16(data + 34));
     int32_t depth = be16(data + 82);
     if (!codec_is_drawn(codec, depth) || width <= 0 || height <= 0 || width > MAX_FRAME_SIDE ||
@@ -54,8 +55,8 @@ void read_images(const AtomTree& tree, std::map<int32_t, SpriteImage>& images) {
         if (!data || !decode_image(data, size, image)) continue;
         const uint8_t* point = tree.data(tree.child(n, qt::SPRITE_REGISTRATION_ATOM, 1), size);
         if (point && size >= 8) {
-            image.registration_x = whole(be32(point));
-            image.registration_y = whole(be32(point + 4));
+            image.registration_x = whole(read_be32(point));
+            image.registration_y = whole(read_be32(point + 4));
         }
         images[tree.nodes()[n].id] = std::move(image);
     }
@@ -68,7 +69,7 @@ void read_properties(const AtomTree& tree, int sprite, SpriteState& s) {
         if (!data) continue;
         switch (tree.nodes()[n].type) {
         case qt::SPRITE_PROPERTY_MATRIX:
-            if (size >= 36) s.x = whole(be32(data + 24)), s.y = whole(be32(data + 28));
+            if (size >= 36) s.x = whole(read_be32(data + 24)), s.y = whole(read_be32(data + 28));
             break;
         case qt::SPRITE_PROPERTY_VISIBLE:
             if (size >= 2) s.visible = be16(data) != 0;
